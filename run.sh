@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, lays out the demo program folder under build/game and starts the menu.
+set -euo pipefail
+cd "$(dirname "$0")"
+source tools/deps.sh
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found: starting the menu under a virtual display (xvfb-run)."
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" build/game/menu "$@"
+fi
+exec build/game/menu "$@"

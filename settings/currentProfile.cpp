@@ -1,0 +1,3 @@
+#include "currentProfile.h"
+
+std::string currentProfile;

@@ -1,0 +1,51 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The settings file format: "[section]" lines followed by "key=value" lines, names compared without
+// regard to letter case. A document keeps every line as it came, so that a write changes only the
+// line it must and comments, order and blank lines survive untouched. Text is Windows-1252 bytes.
+namespace settings {
+
+// Compares two names the way the settings files do: without regard to letter case, ASCII and the
+// Windows-1252 letters alike.
+bool sameName(std::string_view a, std::string_view b);
+
+std::string trimBlanks(std::string_view s);
+
+class IniDocument {
+ public:
+  IniDocument() = default;
+  static IniDocument parse(std::string_view bytes);
+
+  // The raw text after the first '=' of the first matching key of the first matching section.
+  std::optional<std::string> value(std::string_view section, std::string_view key) const;
+  bool hasSection(std::string_view section) const;
+
+  // Sets a value: an existing key keeps its line and spelling; a new key goes after the last key of its
+  // section; a new section goes at the end of the file. New lines end with CR LF. A line break in a
+  // section, key or value would start a line of its own, so it becomes a blank.
+  void set(std::string_view section, std::string_view key, std::string_view value);
+
+  std::string serialize() const;
+
+ private:
+  enum class Kind { other, section, key };
+  struct Line {
+    std::string text;  // without its line end
+    std::string end;   // "\r\n", "\n", "\r" or "" for a last line without one
+    // Classified once when the line is made, so that lookups in a large file stay cheap.
+    Kind kind = Kind::other;
+    std::string name;  // section name or key name, trimmed
+  };
+  static Line makeLine(std::string text, std::string end);
+
+  // Index of the header of the first section named so, or npos.
+  size_t findSection(std::string_view section) const;
+
+  std::vector<Line> lines_;
+};
+
+}  // namespace settings

@@ -1,0 +1,93 @@
+#include "gameResoruces.h"
+
+#include "platform/fileOps.h"
+#include "platform/programFolder.h"
+
+std::array<std::string, 6> res_levelNames;
+std::array<std::string, 6> res_levelTexts;
+std::array<std::string, 5> res_avatarNames;
+std::array<std::string, 5> res_avatarTexts;
+std::array<std::string, 5> res_varnixNames;
+std::array<std::string, 5> res_varnixTexts;
+std::array<std::string, 3> res_difficultStage;
+std::array<std::string, 101> res_messages;
+WindowTexts res_windowTexts;
+MsgDialogTexts res_msgdialog;
+
+namespace {
+
+const std::string missingText = "-1";
+
+// Tables whose keys are "1".."N", stored at key - 1.
+template <size_t N>
+void loadNumbered(const settings::IniDocument& f, std::string_view section, std::array<std::string, N>& table) {
+  for (size_t i = 0; i < N; ++i) table[i] = languageText(f, section, std::to_string(i + 1));
+}
+
+// Tables whose keys are a prefix followed by the index 0..N-1.
+template <size_t N>
+void loadIndexed(const settings::IniDocument& f, std::string_view section, std::string_view prefix,
+                 std::array<std::string, N>& table) {
+  for (size_t i = 0; i < N; ++i) table[i] = languageText(f, section, std::string(prefix) + std::to_string(i));
+}
+
+}  // namespace
+
+settings::IniDocument loadLanguageFile(std::string_view fileName) {
+  platform::ReadResult r = platform::readWholeFile(platform::programPath(fileName));
+  if (r.status != platform::ReadStatus::ok) return {};
+  return settings::IniDocument::parse(r.bytes);
+}
+
+std::string languageText(const settings::IniDocument& file, std::string_view section, std::string_view key) {
+  const auto v = file.value(section, key);
+  return v ? settings::trimBlanks(*v) : missingText;
+}
+
+const std::string& languageMessage(int key) {
+  if (key < 100 || key > 200) return missingText;
+  return res_messages[static_cast<size_t>(key - 100)];
+}
+
+void loadLanguageTables() {
+  const settings::IniDocument f = loadLanguageFile("language.ini");
+
+  loadNumbered(f, "res_levelNames", res_levelNames);
+  loadNumbered(f, "res_levelTexts", res_levelTexts);
+  loadNumbered(f, "res_avatarNames", res_avatarNames);
+  loadNumbered(f, "res_avatarTexts", res_avatarTexts);
+  loadNumbered(f, "res_varnixNames", res_varnixNames);
+  loadNumbered(f, "res_varnixTexts", res_varnixTexts);
+  loadNumbered(f, "res_difficultStage", res_difficultStage);
+
+  WindowTexts& w = res_windowTexts;
+  loadIndexed(f, "FRM_multiplayer_sessionList", "LSV_sessions_Columns_", w.sessionListColumns);
+  loadIndexed(f, "FRM_multiplayerLobby", "CBO_player_slot_", w.lobbySlotCaptions);
+  loadIndexed(f, "FRM_optionsControls", "LSV_keys_Columns_", w.keyListColumns);
+  loadIndexed(f, "FRM_optionsControls", "LSV_keys_value_", w.keyListActions);
+  loadIndexed(f, "FRM_optionsGraphics", "CBO_gfxSheme_", w.gfxSchemeNames);
+  loadIndexed(f, "FRM_optionsGraphics", "CBO_res_", w.resolutionNames);
+  loadIndexed(f, "FRM_optionsGraphics", "CBO_depth_", w.depthNames);
+  loadIndexed(f, "FRM_optionsGraphics", "CBO_viewDist_", w.viewDistNames);
+  loadIndexed(f, "FRM_optionsGraphics", "CBO_partilceDetail_", w.particleDetailNames);
+  loadIndexed(f, "FRM_optionsGraphics", "CBO_objectDetail_", w.objectDetailNames);
+  loadIndexed(f, "FRM_optionsGraphics", "CBO_mipmapping_", w.mipmappingNames);
+  w.profileListColumn = languageText(f, "FRM_profile", "LSV_profiles_Columns_0");
+
+  for (int key = 100; key <= 200; ++key) {
+    res_messages[static_cast<size_t>(key - 100)] = languageText(f, "res_messages", std::to_string(key));
+  }
+
+  w.refreshIdle = languageText(f, "FRM_multiplayer_sessionList", "BTN_refresh_1");
+  w.refreshCollecting = languageText(f, "FRM_multiplayer_sessionList", "BTN_refresh_2");
+  w.awaitingAtRest = languageText(f, "FRM_multiplayer_sessionList", "LBL_awaitingGameState_1");
+  w.awaitingWaiting = languageText(f, "FRM_multiplayer_sessionList", "LBL_awaitingGameState_2");
+
+  MsgDialogTexts& m = res_msgdialog;
+  m.yes = languageText(f, "res_msgdialog", "yes");
+  m.no = languageText(f, "res_msgdialog", "no");
+  m.ok = languageText(f, "res_msgdialog", "ok");
+  m.abort = languageText(f, "res_msgdialog", "abort");
+  m.cancel = languageText(f, "res_msgdialog", "cancel");
+  m.confirm = languageText(f, "res_msgdialog", "confirm");
+}

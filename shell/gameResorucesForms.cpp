@@ -1,0 +1,251 @@
+#include "gameResorucesForms.h"
+
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "platform/cp1252.h"
+#include "shell/gameResoruces.h"
+#include "shell/widgets.h"
+
+using platform::MsgButton;
+using platform::MsgKind;
+
+namespace {
+
+enum class TextRule { caption, editText, hintOnly, untouched };
+
+TextRule ruleFor(QObject* c) {
+  // Pictures and status panels are labels underneath, but localisation must not touch them.
+  if (qobject_cast<PictureBox*>(c) || qobject_cast<StatusPanel*>(c)) return TextRule::untouched;
+  if (qobject_cast<PlainEdit*>(c)) return TextRule::editText;
+  if (qobject_cast<QAction*>(c) || qobject_cast<QMenu*>(c)) return TextRule::caption;
+  if (qobject_cast<QAbstractButton*>(c) || qobject_cast<QGroupBox*>(c) || qobject_cast<QLabel*>(c)) {
+    return TextRule::caption;
+  }
+  if (qobject_cast<QComboBox*>(c) || qobject_cast<QLineEdit*>(c) || qobject_cast<QAbstractSpinBox*>(c)) {
+    return TextRule::hintOnly;
+  }
+  return TextRule::untouched;
+}
+
+void setCaption(QObject* c, const QString& text) {
+  if (auto* m = qobject_cast<QMenu*>(c)) {
+    m->setTitle(text);
+  } else if (auto* a = qobject_cast<QAction*>(c)) {
+    a->setText(text);
+  } else if (auto* b = qobject_cast<QAbstractButton*>(c)) {
+    b->setText(text);
+  } else if (auto* g = qobject_cast<QGroupBox*>(c)) {
+    g->setTitle(text);
+  } else if (auto* l = qobject_cast<QLabel*>(c)) {
+    // Text from a file is shown as it stands, never read as markup.
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
+  }
+}
+
+void clearHint(QObject* c) {
+  if (auto* m = qobject_cast<QMenu*>(c)) {
+    m->menuAction()->setToolTip(QString());
+  } else if (auto* a = qobject_cast<QAction*>(c)) {
+    a->setToolTip(QString());
+  } else if (auto* w = qobject_cast<QWidget*>(c)) {
+    w->setToolTip(QString());
+  }
+}
+
+// Qt's own helper objects (the line edit inside a spin box, scroll-area parts) carry "qt_" names;
+// they are not components of the window.
+bool isComponent(const QObject* c) {
+  const QString n = c->objectName();
+  return !n.isEmpty() && !n.startsWith(QLatin1String("qt_"));
+}
+
+struct ButtonSpec {
+  MsgButton id;
+  const char* designCaption;
+};
+
+// The design captions of the standard buttons, in the order the dialog shows them.
+constexpr ButtonSpec buttonSpecs[] = {
+    {MsgButton::yes, "&Yes"},       {MsgButton::no, "&No"},          {MsgButton::ok, "OK"},
+    {MsgButton::cancel, "Cancel"},  {MsgButton::abort, "&Abort"},
+};
+
+const char* buttonName(MsgButton id) {
+  switch (id) {
+    case MsgButton::yes: return "yes";
+    case MsgButton::no: return "no";
+    case MsgButton::ok: return "ok";
+    case MsgButton::cancel: return "cancel";
+    case MsgButton::abort: return "abort";
+    case MsgButton::none: break;
+  }
+  return "none";
+}
+
+// A standard caption, lower-cased without its '&', is replaced by the language's text for it.
+std::string localizedCaption(std::string caption) {
+  std::string key;
+  for (char ch : caption) {
+    if (ch == '&') continue;
+    key.push_back(static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch));
+  }
+  if (key == "yes") return res_msgdialog.yes;
+  if (key == "no") return res_msgdialog.no;
+  if (key == "ok") return res_msgdialog.ok;
+  if (key == "abort") return res_msgdialog.abort;
+  if (key == "cancel") return res_msgdialog.cancel;
+  return caption;
+}
+
+QStyle::StandardPixmap iconFor(MsgKind kind) {
+  switch (kind) {
+    case MsgKind::warning: return QStyle::SP_MessageBoxWarning;
+    case MsgKind::error: return QStyle::SP_MessageBoxCritical;
+    case MsgKind::information: return QStyle::SP_MessageBoxInformation;
+    case MsgKind::confirmation: return QStyle::SP_MessageBoxQuestion;
+  }
+  return QStyle::SP_MessageBoxInformation;
+}
+
+// Our message dialog. It takes the owner's skin through Qt's style-sheet inheritance.
+class MessageDialog : public QDialog {
+ public:
+  MessageDialog(QWidget* owner, const platform::PromptRequest& r) : QDialog(owner), escape_(platform::escapeButton(r)) {
+    setObjectName("FRM_messageDialog");
+    setWindowTitle(platform::fromCp1252(r.title));
+    setModal(true);
+    auto* outer = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    auto* icon = new PictureBox(this);
+    icon->setObjectName("IMG_kind");
+    const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    icon->setPixmap(style()->standardIcon(iconFor(r.kind), nullptr, this).pixmap(side, side));
+    icon->setAlignment(Qt::AlignTop);
+    auto* text = new QLabel(this);
+    text->setObjectName("LBL_text");
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setText(platform::fromCp1252(r.text));
+    text->setMinimumWidth(260);
+    row->addWidget(icon);
+    row->addWidget(text, 1);
+    outer->addLayout(row);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (const platform::PromptButton& b : r.buttons) {
+      auto* btn = new QPushButton(platform::fromCp1252(b.caption), this);
+      btn->setObjectName(QString("BTN_") + buttonName(b.id));
+      btn->setAutoDefault(true);
+      const MsgButton id = b.id;
+      connect(btn, &QPushButton::clicked, this, [this, id] {
+        pressed_ = id;
+        accept();
+      });
+      buttons->addWidget(btn);
+      if (buttons->count() == 2) btn->setDefault(true);
+    }
+    outer->addLayout(buttons);
+  }
+
+  MsgButton pressed() const { return pressed_; }
+
+ protected:
+  void reject() override {
+    pressed_ = escape_;
+    QDialog::reject();
+  }
+
+ private:
+  MsgButton escape_;
+  MsgButton pressed_ = MsgButton::none;
+};
+
+}  // namespace
+
+void applyText(std::string_view value, QObject* component) {
+  switch (ruleFor(component)) {
+    case TextRule::caption:
+      // A key present with an empty value keeps the design text.
+      if (!value.empty()) setCaption(component, platform::fromCp1252(value));
+      clearHint(component);
+      break;
+    case TextRule::editText:
+      if (!value.empty()) static_cast<QLineEdit*>(component)->setText(platform::fromCp1252(value));
+      clearHint(component);
+      break;
+    case TextRule::hintOnly:
+      clearHint(component);
+      break;
+    case TextRule::untouched:
+      break;
+  }
+}
+
+bool localizeForm(QWidget* window, std::string_view fileName) {
+  const settings::IniDocument file = loadLanguageFile(fileName);
+  const std::string section = window->objectName().toStdString();
+  // The caption is set even when the file has no text for it: the player then sees "-1".
+  window->setWindowTitle(platform::fromCp1252(languageText(file, section, "title")));
+  const QList<QObject*> components = window->findChildren<QObject*>();
+  for (QObject* c : components) {
+    if (!isComponent(c)) continue;
+    applyText(languageText(file, section, c->objectName().toStdString()), c);
+  }
+  return true;
+}
+
+MsgButton messageDlg(std::string_view text, MsgKind kind, std::initializer_list<MsgButton> buttons,
+                     QWidget* owner) {
+  platform::PromptRequest r;
+  r.text = std::string(text);
+  r.kind = kind;
+  r.title = res_msgdialog.confirm;  // whatever the kind
+  for (const ButtonSpec& spec : buttonSpecs) {
+    if (std::find(buttons.begin(), buttons.end(), spec.id) == buttons.end()) continue;
+    r.buttons.push_back({spec.id, localizedCaption(spec.designCaption)});
+  }
+  return platform::prompter().ask(owner, r);
+}
+
+void plainMessage(std::string_view text, QWidget* owner) {
+  platform::PromptRequest r;
+  r.text = std::string(text);
+  r.kind = MsgKind::information;
+  r.title = "menu";
+  r.buttons.push_back({MsgButton::ok, "OK"});
+  r.skinned = false;
+  platform::prompter().ask(owner, r);
+}
+
+MsgButton DialogPrompter::ask(QWidget* owner, const platform::PromptRequest& request) {
+  if (!request.skinned) {
+    QMessageBox box(owner);
+    box.setWindowTitle(platform::fromCp1252(request.title));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(platform::fromCp1252(request.text));
+    box.setIcon(QMessageBox::Information);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return MsgButton::ok;
+  }
+  MessageDialog dialog(owner, request);
+  dialog.exec();
+  return dialog.pressed();
+}

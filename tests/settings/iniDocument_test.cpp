@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "settings/iniDocument.h"
+
+using settings::IniDocument;
+
+namespace {
+
+std::string afterSet(const std::string& before, const char* section, const char* key, const char* value) {
+  IniDocument d = IniDocument::parse(before);
+  d.set(section, key, value);
+  return d.serialize();
+}
+
+}  // namespace
+
+TEST(IniDocument, NamesMatchWithoutRegardToCase) {
+  const IniDocument d = IniDocument::parse("[Player]\r\nName=ace\r\n[GFX]\r\nvideo_MODE = 3\r\n[S\xC4]\r\nk=1\r\n");
+  EXPECT_EQ(d.value("player", "NAME"), "ace");
+  EXPECT_EQ(d.value("gfx", "video_mode"), " 3");  // the raw text: trimming is the readers' business
+  EXPECT_EQ(d.value("s\xE4", "K"), "1");           // Windows-1252 letters fold too
+  EXPECT_FALSE(d.value("player", "video_mode"));   // keys belong to their own section only
+  EXPECT_FALSE(d.value("nosuch", "name"));
+}
+
+TEST(IniDocument, ValueKeepsEverythingAfterTheFirstEquals) {
+  const IniDocument d = IniDocument::parse("[a]\nurl=x=y ; not a comment\n;k=hidden\n  spaced  =  v  \n");
+  EXPECT_EQ(d.value("a", "url"), "x=y ; not a comment");
+  EXPECT_FALSE(d.value("a", ";k"));
+  EXPECT_EQ(d.value("a", "spaced"), "  v  ");
+}
+
+TEST(IniDocument, FirstSectionAndFirstKeyWin) {
+  const IniDocument d = IniDocument::parse("[a]\nk=1\nk=2\n[a]\nk=3\nj=4\n");
+  EXPECT_EQ(d.value("a", "k"), "1");
+  EXPECT_FALSE(d.value("a", "j"));
+}
+
+struct WriteCase {
+  const char* name;
+  const char* before;
+  const char* section;
+  const char* key;
+  const char* value;
+  const char* after;
+};
+
+class IniDocumentWrite : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(IniDocumentWrite, ChangesOnlyWhatItMust) {
+  const WriteCase& c = GetParam();
+  EXPECT_EQ(afterSet(c.before, c.section, c.key, c.value), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniDocumentWrite,
+    ::testing::Values(
+        WriteCase{"FirstWriteCreatesSectionAndKey", "", "player", "name", "ace", "[player]\r\nname=ace\r\n"},
+        WriteCase{"ExistingKeyKeepsItsSpellingAndPlace", "[P]\r\n; mine\r\nNAME = old\r\nx=1\r\n", "p", "name",
+                  "new", "[P]\r\n; mine\r\nNAME =new\r\nx=1\r\n"},
+        WriteCase{"NewKeyAfterLastKeyBeforeBlankLines", "[a]\r\nk=1\r\n\r\n\r\n[b]\r\nj=2\r\n", "a", "n", "5",
+                  "[a]\r\nk=1\r\nn=5\r\n\r\n\r\n[b]\r\nj=2\r\n"},
+        WriteCase{"NewKeyInEmptySectionFollowsHeader", "[a]\r\n\r\n[b]\r\n", "a", "n", "5",
+                  "[a]\r\nn=5\r\n\r\n[b]\r\n"},
+        WriteCase{"NewSectionAtTheEndSetApartByABlankLine", "[a]\r\nk=1\r\n", "b", "n", "5",
+                  "[a]\r\nk=1\r\n\r\n[b]\r\nn=5\r\n"},
+        WriteCase{"LastLineWithoutLineEndGetsOne", "[a]\r\nk=1", "a", "n", "5", "[a]\r\nk=1\r\nn=5\r\n"},
+        WriteCase{"ForeignLineEndsSurvive", "; top\n[a]\nk=1\n\nother junk\n", "a", "k", "2",
+                  "; top\n[a]\nk=2\n\nother junk\n"},
+        WriteCase{"LineBreakInValueCannotStartAKey", "[a]\r\nk=1\r\n", "a", "k", "x\r\n[evil]\nk=2",
+                  "[a]\r\nk=x  [evil] k=2\r\n"},
+        WriteCase{"LineBreakInNewKeyStaysOneLine", "", "a", "k\nj", "v", "[a]\r\nk j=v\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IniDocument, InjectedLineBreakAddsNoKeyOrSection) {
+  IniDocument d = IniDocument::parse("[a]\r\nk=1\r\n");
+  d.set("a", "k", "v\r\n[b]\r\nj=2");
+  const IniDocument again = IniDocument::parse(d.serialize());
+  EXPECT_FALSE(again.hasSection("b"));
+  EXPECT_FALSE(again.value("a", "j"));
+  EXPECT_FALSE(again.value("b", "j"));
+}
+
+TEST(IniDocument, UntouchedDocumentRoundTripsByteForByte) {
+  const std::string text = "\xEF\xBB\xBF; odd\r\n[a]\nk=1\r\r\n\r\n  [ b ] trailing\r\nx\r\n=novalue\r\nlast";
+  EXPECT_EQ(IniDocument::parse(text).serialize(), text);
+}
+
+// Whatever bytes a damaged file holds, parsing and writing terminate and keep the file a file.
+TEST(IniDocument, ArbitraryBytesNeverBreakParsing) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes(static_cast<size_t>(rng() % 600), '\0');
+    for (char& c : bytes) c = static_cast<char>(rng() % 8 == 0 ? "[]=\r\n; "[rng() % 7] : rng() % 256);
+    IniDocument d = IniDocument::parse(bytes);
+    EXPECT_EQ(d.serialize(), bytes);
+    d.set("player", "name", "ace");
+    EXPECT_EQ(IniDocument::parse(d.serialize()).value("player", "name").value_or(""), "ace")
+        << "round " << round;
+  }
+}

@@ -1,0 +1,24 @@
+#include "testSupport.h"
+
+#include <QDir>
+#include <stdexcept>
+
+void TempProgramFolder::write(const std::string& relative, const std::string& bytes) const {
+  const std::string full = path(relative);
+  QDir().mkpath(QString::fromStdString(full.substr(0, full.find_last_of('/'))));
+  std::string error;
+  if (!platform::writeFileAtomically(full, bytes, error)) throw std::runtime_error(full + ": " + error);
+}
+
+std::string TempProgramFolder::read(const std::string& relative) const {
+  platform::ReadResult r = platform::readWholeFile(path(relative), std::string::npos / 2);
+  if (r.status != platform::ReadStatus::ok) throw std::runtime_error(relative + ": cannot read");
+  return r.bytes;
+}
+
+std::string readFixture(const std::string& relative) {
+  const std::string full = std::string(TEST_SOURCE_DIR) + "/" + relative;
+  platform::ReadResult r = platform::readWholeFile(full);
+  if (r.status != platform::ReadStatus::ok) throw std::runtime_error(full + ": cannot read");
+  return r.bytes;
+}
