@@ -16,5 +16,6 @@ function(menu_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES
     PROPERTIES TIMEOUT 120 LABELS "${T_LABELS}")
 endfunction()

@@ -224,10 +224,10 @@ MsgButton messageDlg(std::string_view text, MsgKind kind, std::initializer_list<
   return platform::prompter().ask(owner, r);
 }
 
-void plainMessage(std::string_view text, QWidget* owner) {
+void plainMessage(std::string_view text, MsgKind kind, QWidget* owner) {
   platform::PromptRequest r;
   r.text = std::string(text);
-  r.kind = MsgKind::information;
+  r.kind = kind;
   r.title = "menu";
   r.buttons.push_back({MsgButton::ok, "OK"});
   r.skinned = false;
@@ -240,7 +240,9 @@ MsgButton DialogPrompter::ask(QWidget* owner, const platform::PromptRequest& req
     box.setWindowTitle(platform::fromCp1252(request.title));
     box.setTextFormat(Qt::PlainText);
     box.setText(platform::fromCp1252(request.text));
-    box.setIcon(QMessageBox::Information);
+    box.setIcon(request.kind == MsgKind::error     ? QMessageBox::Critical
+                : request.kind == MsgKind::warning ? QMessageBox::Warning
+                                                   : QMessageBox::Information);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
     return MsgButton::ok;

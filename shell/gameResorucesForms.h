@@ -20,7 +20,8 @@ platform::MsgButton messageDlg(std::string_view text, platform::MsgKind kind,
 
 // The platform's standard box with a single OK button, for the moments before any skin or language
 // exists (a second copy of the menu, a missing menu.ini).
-void plainMessage(std::string_view text, QWidget* owner = nullptr);
+void plainMessage(std::string_view text, platform::MsgKind kind = platform::MsgKind::information,
+                  QWidget* owner = nullptr);
 
 // The real prompter: shows our message dialog (skinned requests) or a standard box (plain ones).
 class DialogPrompter : public platform::Prompter {

@@ -2,8 +2,6 @@
 #include <functional>
 #include <string>
 
-class PictureList;
-
 // The main window's services that dialogs need. The main window fills them at start; dialogs use them
 // through this unit and never include the main window.
 
@@ -19,3 +17,22 @@ MenuFlags& menuFlags();
 
 // True while an engine the menu started reports itself running.
 extern bool engineStarted;
+
+// The user panel of the main window's status bar: "user: " + name.
+void showUser(const std::string& name);
+// Shows the background picture menu/menuBack_<code>.bmp (three '0'/'1' characters).
+void loadBackground(const std::string& code);
+// The background code of the player's single-player progress: one '0'/'1' per difficulty.
+std::string progressCode();
+// The menu music.
+void startMusic();
+void stopMusic();
+
+// The main window installs what it does for the calls above.
+struct MainWindowServices {
+  std::function<void(const std::string&)> showUser;
+  std::function<void(const std::string&)> loadBackground;
+  std::function<void()> startMusic;
+  std::function<void()> stopMusic;
+};
+void setMainWindowServices(MainWindowServices services);

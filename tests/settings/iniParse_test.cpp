@@ -65,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Encodings,
                                            ReadCase{"99999999999", 0, 0, false, "99999999999"},
                                            ReadCase{"  office  ", 0, 0, false, "office"},
                                            ReadCase{"", 0, 0, false, ""},
-                                           ReadCase{nullptr, 0, 0, false, ""}));
+                                           ReadCase{nullptr, 0, 0, false, ""}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(SettingsTest, IntegerReaderFallsBackToTheCallersDefault) {
   storeRaw("x1");
@@ -287,6 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"a|b", false}, NameCase{"two words", false}, NameCase{"k\xF6nig", false},
                       NameCase{"b\xE4r", false}, NameCase{"t\xFCr", false}, NameCase{"#1", false},
                       NameCase{"a+b", false}, NameCase{"~x", false}, NameCase{"x\x8D", false},
-                      NameCase{"space and \xF6", false}, NameCase{"..", true}));
+                      NameCase{"space and \xF6", false}, NameCase{"..", true}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace

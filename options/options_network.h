@@ -1,0 +1,10 @@
+#pragma once
+#include "shell/menuDialog.h"
+
+// Network options that nothing opens yet.
+class TFRM_optionsNetwork : public MenuDialog {
+  Q_OBJECT
+ public:
+  explicit TFRM_optionsNetwork(QWidget* parent = nullptr);
+};
+extern TFRM_optionsNetwork* FRM_optionsNetwork;

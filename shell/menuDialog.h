@@ -1,0 +1,33 @@
+#pragma once
+#include <QDialog>
+
+// The base of every dialog of the menu: created once at start-up and kept for the whole run, opened
+// modally by its opening routine, closed by its buttons or Esc.
+class MenuDialog : public QDialog {
+  Q_OBJECT
+ public:
+  // formName is the window's name (also its language section); clientSize 0x0 leaves the size to the
+  // layout. skinned: the window takes the menu's skin when it is created.
+  MenuDialog(const char* formName, const char* designCaption, QSize clientSize, bool skinned,
+             QWidget* parent = nullptr);
+
+  // Centres the window on the screen and runs it modally; returns the dialog's result. Unlike exec(),
+  // the modal run survives hiding the window: hideWhileModal() and showAgain() let a dialog step aside
+  // while another window runs and come back with its run intact.
+  int openModal();
+
+  void hideWhileModal();
+  void showAgain();
+  bool isRunningModal() const { return running_; }
+
+  void centreOnScreen();
+
+  // The window the menu's dialogs stay above (the main window once it exists).
+  static void setOwnerWindow(QWidget* owner);
+
+ private:
+  bool running_ = false;
+};
+
+// "No border icons": a title bar without the system buttons.
+Qt::WindowFlags dialogFlagsWithoutIcons();

@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/desktop.h"
+#include "platform/displayModes.h"
+
+// The menu fills the screen like a game: it switches to its own resolution at start and back to the
+// player's at exit, and keeps the task bar out of the way meanwhile. This is the data and the routines
+// of the hidden screen-resolution window, over the installed display modes and desktop.
+
+using displayMode = platform::DisplayMode;
+
+class ScreenRes {
+ public:
+  // Every mode the driver reports for the primary display, in its order; rebuilt by chooseMenuMode.
+  std::vector<displayMode> displayModes;
+  displayMode currentMode;  // the last result of readCurrentMode
+  displayMode savedMode;    // the player's mode found at start, put back at exit
+  displayMode menuMode;     // 1024 x 768 x 32 at the refresh rate chooseMenuMode picked
+
+  // Reads the mode in use and keeps it as currentMode. On failure logs code 121 with the reason and
+  // returns currentMode unchanged.
+  displayMode readCurrentMode();
+  // displayModes := the driver's modes 0, 1, 2, ... up to the first it does not have.
+  void enumDisplayModes();
+  // menuMode := 1024 x 768 x 32 at the highest refresh rate above 15 and at most 100 Hz that the
+  // driver offers for it; 15 when it offers none.
+  void chooseMenuMode();
+  // Changes the mode for this session only; true on success.
+  bool setDisplayMode(int32_t width, int32_t height, int32_t bits, int32_t refresh);
+  // setDisplayMode with menuMode; on failure logs code 136 and returns false (the mode stays).
+  bool applyMenuMode();
+  // setDisplayMode with savedMode; on failure logs code 137 and returns false (the mode stays).
+  bool restoreDisplayMode();
+  // With a task bar: hides it and gives the whole screen to the work area.
+  void hideTaskbar();
+  // With a task bar: shows it and sets the work area beside it (workAreaBeside).
+  void showTaskbar();
+};
+
+// The work area beside a task bar: the whole screen, less the strip the bar takes from the edge it
+// does not reach across.
+platform::Rect workAreaBeside(const platform::Rect& taskbar, platform::Size screen);

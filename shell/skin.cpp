@@ -1,0 +1,325 @@
+#include "skin.h"
+
+#include <map>
+#include <string>
+
+#include <QColor>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QWidget>
+
+#include "platform/cp1252.h"
+#include "platform/fileOps.h"
+#include "platform/programFolder.h"
+#include "settings/iniDocument.h"
+#include "shell/menuServices.h"
+
+namespace {
+
+struct Setting {
+  const char* key;
+  const char* fallback;
+};
+
+// The built-in look: what a skin file leaves out. It matches the demo skin, so a half-written skin
+// still looks like one piece.
+constexpr Setting colorSettings[] = {
+    {"window", "#12161f"},        {"text", "#d6dde8"},          {"disabledText", "#5d6778"},
+    {"base", "#0b0e14"},          {"alternateBase", "#121722"}, {"border", "#2c3547"},
+    {"accent", "#3fb6e8"},        {"accentText", "#061018"},    {"selection", "#1f5f8b"},
+    {"selectionText", "#ffffff"}, {"button", "#1f2736"},        {"buttonHover", "#2a3750"},
+    {"buttonPressed", "#141a25"}, {"buttonText", "#e4ebf5"},    {"header", "#1a2130"},
+    {"headerText", "#9fb3cc"},    {"menuBar", "#0a0d13"},       {"menuText", "#cfd8e6"},
+    {"menuHighlight", "#1f5f8b"}, {"menuHighlightText", "#ffffff"}, {"statusBar", "#0a0d13"},
+    {"tooltip", "#05070b"},       {"tooltipText", "#e8eef7"},   {"groupTitle", "#f0b44c"},
+    {"scrollHandle", "#33405a"},  {"progress", "#3fb6e8"},
+};
+
+constexpr const char* defaultFamily = "DejaVu Sans";
+constexpr int defaultPointSize = 9;
+constexpr int defaultRadius = 3;
+constexpr int defaultPadding = 4;
+
+// Everything of a value up to a ';' comment, without the blanks around it.
+QString cleanValue(const std::string& raw) {
+  std::string v = raw.substr(0, raw.find(';'));
+  return platform::fromCp1252(settings::trimBlanks(v)).trimmed();
+}
+
+QString readValue(const settings::IniDocument& doc, std::string_view section, std::string_view key) {
+  const auto v = doc.value(section, key);
+  return v ? cleanValue(*v) : QString();
+}
+
+// A colour as the style sheet writes it. Only what QColor understands gets through, so a skin value
+// can never carry style sheet text of its own.
+QString colorText(const QString& value, const char* fallback) {
+  QColor c(value);
+  if (value.isEmpty() || !c.isValid()) c = QColor(QString::fromLatin1(fallback));
+  if (c.alpha() == 255) return c.name(QColor::HexRgb);
+  return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+// Font names are letters, digits, blanks and a few marks; anything else would let a value break out of
+// the quoted name.
+QString familyText(const QString& value) {
+  if (value.isEmpty() || value.size() > 64) return QString::fromLatin1(defaultFamily);
+  for (const QChar ch : value) {
+    if (!(ch.isLetterOrNumber() || ch == ' ' || ch == '-' || ch == '_' || ch == '.')) {
+      return QString::fromLatin1(defaultFamily);
+    }
+  }
+  return value;
+}
+
+int numberIn(const QString& value, int lo, int hi, int fallback) {
+  bool ok = false;
+  const int n = value.toInt(&ok);
+  return ok && n >= lo && n <= hi ? n : fallback;
+}
+
+bool flag(const QString& value, bool fallback) {
+  if (value.isEmpty()) return fallback;
+  return value != QLatin1String("0") && value.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+}
+
+// url("...") of a picture beside the skin file, or empty when the skin names none or it is missing.
+QString pictureUrl(const QString& fileName, const QString& folder) {
+  if (fileName.isEmpty()) return QString();
+  const QFileInfo info(QDir(folder), fileName);
+  if (!info.isFile()) return QString();
+  QString path = info.absoluteFilePath();
+  path.replace('\\', QLatin1String("\\\\")).replace('"', QLatin1String("\\\""));
+  return QStringLiteral("url(\"%1\")").arg(path);
+}
+
+// The sheet, with @name@ standing for the skin's values. Controls are styled by class, never by
+// object name: the same rules serve every window, whatever its controls are called.
+const char* const sheetTemplate = R"QSS(
+QWidget { color: @text@; font-family: "@family@"; font-size: @size@pt; }
+QMainWindow, QDialog { background-color: @window@; @background@ }
+QWidget:disabled { color: @disabledText@; }
+
+PictureBox { background: transparent; border: none; }
+
+QMenuBar { background-color: @menuBar@; color: @menuText@; border-bottom: 1px solid @border@; padding: 2px; }
+QMenuBar::item { background: transparent; padding: 4px 12px; border-radius: @radius@px; }
+QMenuBar::item:selected { background-color: @menuHighlight@; color: @menuHighlightText@; }
+QMenuBar::item:pressed { background-color: @buttonPressed@; color: @menuHighlightText@; }
+QMenu { background-color: @menuBar@; color: @menuText@; border: 1px solid @border@; padding: 4px 0; }
+QMenu::item { padding: 5px 28px 5px 20px; background: transparent; }
+QMenu::item:selected { background-color: @menuHighlight@; color: @menuHighlightText@; }
+QMenu::item:disabled { color: @disabledText@; }
+QMenu::separator { height: 1px; background: @border@; margin: 4px 10px; }
+
+QPushButton {
+  background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @buttonHover@, stop:1 @button@);
+  color: @buttonText@; border: 1px solid @border@; border-radius: @radius@px;
+  padding: @padding@px 14px; min-height: 16px; @buttonWeight@
+}
+QPushButton:hover { background-color: @buttonHover@; border-color: @accent@; }
+QPushButton:pressed { background-color: @buttonPressed@; border-color: @accent@; padding-top: @paddingPressed@px; }
+QPushButton:default { border: 1px solid @accent@; }
+QPushButton:focus { border: 1px solid @accent@; }
+QPushButton:disabled { background-color: @button@; color: @disabledText@; border-color: @border@; }
+
+QLabel { background: transparent; }
+QLabel:disabled { color: @disabledText@; }
+
+QGroupBox {
+  border: 1px solid @border@; border-radius: @radius@px; margin-top: 1.3em; padding: 8px 6px 6px 6px;
+  background-color: rgba(255, 255, 255, 6);
+}
+QGroupBox::title {
+  subcontrol-origin: margin; subcontrol-position: top left; left: 10px; padding: 0 4px;
+  color: @groupTitle@; @titleWeight@
+}
+QGroupBox::title:disabled { color: @disabledText@; }
+
+QCheckBox, QRadioButton { spacing: 6px; background: transparent; }
+QCheckBox::indicator, QRadioButton::indicator, QGroupBox::indicator {
+  width: 13px; height: 13px; border: 1px solid @border@; background-color: @base@;
+}
+QCheckBox::indicator, QGroupBox::indicator { border-radius: 2px; }
+QRadioButton::indicator { border-radius: 7px; }
+QCheckBox::indicator:hover, QRadioButton::indicator:hover, QGroupBox::indicator:hover { border-color: @accent@; }
+QCheckBox::indicator:checked, QGroupBox::indicator:checked {
+  background-color: @accent@; border-color: @accent@; @checkImage@
+}
+QRadioButton::indicator:checked {
+  border-color: @accent@;
+  background-color: qradialgradient(cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5,
+                                    stop:0 @accent@, stop:0.55 @accent@, stop:0.65 @base@, stop:1 @base@);
+}
+QCheckBox::indicator:disabled, QRadioButton::indicator:disabled, QGroupBox::indicator:disabled {
+  border-color: @border@; background-color: @window@;
+}
+
+QLineEdit, QAbstractSpinBox, QComboBox {
+  background-color: @base@; color: @text@; border: 1px solid @border@; border-radius: @radius@px;
+  padding: 2px @padding@px; min-height: 16px;
+  selection-background-color: @selection@; selection-color: @selectionText@;
+}
+QLineEdit:focus, QAbstractSpinBox:focus, QComboBox:focus { border-color: @accent@; }
+QLineEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled { background-color: @window@; color: @disabledText@; }
+QLineEdit:read-only { background-color: @alternateBase@; }
+QAbstractSpinBox::up-button, QAbstractSpinBox::down-button {
+  subcontrol-origin: border; width: 16px; background-color: @button@; border-left: 1px solid @border@;
+}
+QAbstractSpinBox::up-button { subcontrol-position: top right; border-top-right-radius: @radius@px; }
+QAbstractSpinBox::down-button { subcontrol-position: bottom right; border-bottom-right-radius: @radius@px; }
+QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover { background-color: @buttonHover@; }
+QAbstractSpinBox::up-button:pressed, QAbstractSpinBox::down-button:pressed { background-color: @buttonPressed@; }
+@spinArrows@
+QComboBox { padding-right: 20px; }
+QComboBox::drop-down {
+  subcontrol-origin: padding; subcontrol-position: top right; width: 18px;
+  border-left: 1px solid @border@; background-color: @button@;
+  border-top-right-radius: @radius@px; border-bottom-right-radius: @radius@px;
+}
+QComboBox::drop-down:hover { background-color: @buttonHover@; }
+@comboArrow@
+QComboBox QAbstractItemView {
+  background-color: @base@; color: @text@; border: 1px solid @accent@;
+  selection-background-color: @selection@; selection-color: @selectionText@; outline: 0;
+}
+
+QSlider { background: transparent; }
+QSlider::groove:horizontal { height: 6px; background-color: @base@; border: 1px solid @border@; border-radius: 3px; }
+QSlider::sub-page:horizontal { background-color: @selection@; border: 1px solid @border@; border-radius: 3px; }
+QSlider::handle:horizontal {
+  width: 14px; margin: -5px 0; border-radius: 7px; border: 1px solid @border@;
+  background-color: qradialgradient(cx:0.4, cy:0.4, radius:0.7, fx:0.4, fy:0.4, stop:0 @buttonText@, stop:1 @accent@);
+}
+QSlider::groove:vertical { width: 6px; background-color: @base@; border: 1px solid @border@; border-radius: 3px; }
+QSlider::add-page:vertical { background-color: @selection@; border: 1px solid @border@; border-radius: 3px; }
+QSlider::handle:vertical {
+  height: 14px; margin: 0 -5px; border-radius: 7px; border: 1px solid @border@;
+  background-color: qradialgradient(cx:0.4, cy:0.4, radius:0.7, fx:0.4, fy:0.4, stop:0 @buttonText@, stop:1 @accent@);
+}
+QSlider::handle:hover { border-color: @accent@; }
+QSlider::handle:disabled { background-color: @button@; }
+
+QAbstractItemView {
+  background-color: @base@; alternate-background-color: @alternateBase@; color: @text@;
+  border: 1px solid @border@; border-radius: @radius@px; gridline-color: @border@;
+  selection-background-color: @selection@; selection-color: @selectionText@; outline: 0;
+}
+QAbstractItemView::item:hover { background-color: @alternateBase@; }
+QAbstractItemView::item:selected { background-color: @selection@; color: @selectionText@; }
+QAbstractItemView:disabled { color: @disabledText@; }
+QHeaderView { background-color: @header@; border: none; }
+QHeaderView::section {
+  background-color: @header@; color: @headerText@; padding: 3px 6px;
+  border: none; border-right: 1px solid @border@; border-bottom: 1px solid @border@;
+}
+QTableCornerButton::section { background-color: @header@; border: none; }
+
+QTextEdit, QPlainTextEdit {
+  background-color: @base@; color: @text@; border: 1px solid @border@; border-radius: @radius@px;
+  selection-background-color: @selection@; selection-color: @selectionText@;
+}
+QTextEdit:disabled, QPlainTextEdit:disabled { color: @disabledText@; background-color: @alternateBase@; }
+
+QProgressBar {
+  background-color: @base@; color: @text@; border: 1px solid @border@; border-radius: @radius@px;
+  text-align: center; min-height: 12px;
+}
+QProgressBar::chunk {
+  background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @progress@, stop:1 @selection@);
+  border-radius: @radius@px;
+}
+
+QStatusBar { background-color: @statusBar@; border-top: 1px solid @border@; }
+QStatusBar::item { border: none; }
+StatusPanel { color: #ffffff; background: transparent; padding: 0 6px; }
+
+QScrollBar:vertical { background-color: @base@; width: 12px; margin: 0; border: none; }
+QScrollBar:horizontal { background-color: @base@; height: 12px; margin: 0; border: none; }
+QScrollBar::handle:vertical { background-color: @scrollHandle@; min-height: 24px; margin: 2px; border-radius: 4px; }
+QScrollBar::handle:horizontal { background-color: @scrollHandle@; min-width: 24px; margin: 2px; border-radius: 4px; }
+QScrollBar::handle:hover { background-color: @accent@; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+
+QToolTip {
+  background-color: @tooltip@; color: @tooltipText@; border: 1px solid @accent@;
+  border-radius: @radius@px; padding: 4px 6px;
+}
+)QSS";
+
+QString fillTemplate(const std::map<QString, QString>& values) {
+  QString out = QString::fromLatin1(sheetTemplate);
+  for (const auto& [name, value] : values) out.replace('@' + name + '@', value);
+  return out;
+}
+
+// What the last built sheet was made from, so that the windows created at start-up share one parse.
+struct SkinCache {
+  std::string path;
+  QDateTime modified;
+  qint64 size = -1;
+  QString sheet;
+};
+SkinCache& cache() {
+  static SkinCache c;
+  return c;
+}
+
+}  // namespace
+
+QString styleSheetFromSkin(std::string_view iniBytes, const QString& pictureFolder) {
+  const settings::IniDocument doc = settings::IniDocument::parse(iniBytes);
+  std::map<QString, QString> v;
+  for (const Setting& s : colorSettings) {
+    v[QString::fromLatin1(s.key)] = colorText(readValue(doc, "colors", s.key), s.fallback);
+  }
+  v["family"] = familyText(readValue(doc, "font", "family"));
+  v["size"] = QString::number(numberIn(readValue(doc, "font", "size"), 6, 32, defaultPointSize));
+  v["titleWeight"] = flag(readValue(doc, "font", "groupTitleBold"), true) ? "font-weight: bold;" : "";
+  v["buttonWeight"] = flag(readValue(doc, "font", "buttonBold"), false) ? "font-weight: bold;" : "";
+  v["radius"] = QString::number(numberIn(readValue(doc, "shape", "radius"), 0, 12, defaultRadius));
+  const int padding = numberIn(readValue(doc, "shape", "padding"), 1, 12, defaultPadding);
+  v["padding"] = QString::number(padding);
+  v["paddingPressed"] = QString::number(padding + 1);
+
+  const QString background = pictureUrl(readValue(doc, "pictures", "background"), pictureFolder);
+  v["background"] = background.isEmpty() ? QString() : "background-image: " + background + ";";
+  const QString check = pictureUrl(readValue(doc, "pictures", "checkMark"), pictureFolder);
+  v["checkImage"] = check.isEmpty() ? QString() : "image: " + check + ";";
+  // Once the drop-down and spin buttons are styled, Qt draws their arrows only from pictures; without
+  // pictures a small triangle of the button text colour stands in.
+  const QString down = pictureUrl(readValue(doc, "pictures", "arrowDown"), pictureFolder);
+  const QString up = pictureUrl(readValue(doc, "pictures", "arrowUp"), pictureFolder);
+  if (!down.isEmpty()) {
+    v["comboArrow"] = "QComboBox::down-arrow { image: " + down + "; width: 9px; height: 9px; }";
+  }
+  if (!down.isEmpty() && !up.isEmpty()) {
+    v["spinArrows"] = "QAbstractSpinBox::up-arrow { image: " + up + "; width: 7px; height: 7px; }\n"
+                      "QAbstractSpinBox::down-arrow { image: " + down + "; width: 7px; height: 7px; }";
+  }
+  v.try_emplace("comboArrow", QString());
+  v.try_emplace("spinArrows", QString());
+  return fillTemplate(v);
+}
+
+bool loadMenuSkin(QWidget* window) {
+  if (!window || menuFlags().noSkin) return false;
+  const std::string path = platform::programPath("menu/skin.ini");
+  const QFileInfo info(QFile::decodeName(path.c_str()));
+  if (!info.isFile()) return false;
+
+  SkinCache& c = cache();
+  if (c.path != path || c.modified != info.lastModified() || c.size != info.size() || c.sheet.isEmpty()) {
+    platform::ReadResult r = platform::readWholeFile(path);
+    if (r.status != platform::ReadStatus::ok) return false;
+    c.path = path;
+    c.modified = info.lastModified();
+    c.size = info.size();
+    c.sheet = styleSheetFromSkin(r.bytes, info.absolutePath());
+  }
+  window->setStyleSheet(c.sheet);
+  return true;
+}

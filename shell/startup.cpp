@@ -1,0 +1,145 @@
+#include "startup.h"
+
+#include <QApplication>
+#include <cstdlib>
+
+#include "multiplayer/ip.h"
+#include "multiplayer/multiplayer_lobby.h"
+#include "multiplayer/multiplayer_serverCreate.h"
+#include "multiplayer/multiplayer_sessionList.h"
+#include "multiplayer/waitForServer.h"
+#include "options/avatar.h"
+#include "options/input.h"
+#include "options/options_color.h"
+#include "options/options_controls.h"
+#include "options/options_debug.h"
+#include "options/options_graphics.h"
+#include "options/options_hud.h"
+#include "options/options_network.h"
+#include "options/options_player.h"
+#include "options/options_sound.h"
+#include "options/ship.h"
+#include "platform/singleInstance.h"
+#include "platform/terminationSignals.h"
+#include "settings/profile.h"
+#include "settings/profile_new.h"
+#include "shell/About.h"
+#include "shell/credits.h"
+#include "shell/gameResoruces.h"
+#include "shell/gameResorucesForms.h"
+#include "shell/main.h"
+#include "shell/menuDialog.h"
+#include "shell/screenResForm.h"
+#include "shell/skinLoad.h"
+#include "shell/stats.h"
+#include "singleplayer/mapSelection.h"
+#include "singleplayer/mapinfo.h"
+#include "singleplayer/rankingSingle.h"
+#include "singleplayer/singlePlayerBots.h"
+#include "singleplayer/singleplayer.h"
+
+namespace {
+
+const char* const languageFile = "language.ini";
+
+// Creates one window and counts its step on the splash.
+template <class T>
+void create(T*& instance, bool step = true) {
+  instance = new T();
+  if (step) FRM_skinLoad->progressStep();
+}
+
+}  // namespace
+
+bool createWindows() {
+  FRM_main = new TFRM_main();
+  if (FRM_main->abortStart) return false;
+  FRM_main->hide();
+  FRM_skinLoad->progressStep();
+  FRM_skinLoad->progressStep();
+  MenuDialog::setOwnerWindow(FRM_main);
+
+  create(FRM_profile);
+  create(FRM_profileCreate);
+  create(FRM_ship);
+  create(FRM_about);
+  create(FRM_multiplayer_sessionList);
+  create(FRM_singleplayer);
+  create(FRM_ip);
+  create(FRM_mapSelection);
+  create(FRM_avatar);
+  create(FRM_rankingSingle);
+  create(FRM_mapInfo);
+  create(FRM_screenRes);
+  create(FRM_multiplayerLobby);
+  create(FRM_serverCreate);
+  create(FRM_optionsPlayer);
+  create(FRM_playerColor);
+  create(FRM_optionsControls);
+  create(FRM_input);
+  create(FRM_optionsGraphics);
+  create(FRM_optionsSound);
+  create(FRM_optionsHud);
+  create(FRM_optionsNetwork);
+  create(FRM_optionsDebug);
+  create(FRM_singlePlayerBots);
+  create(FRM_waitForServer, false);
+  create(FRM_credits);
+  create(FRM_stats);
+  return true;
+}
+
+void localizeWindows() {
+  // The splash, the map selection, the ranking, the screen modes, the network options, the bot
+  // selection and the statistics keep their design texts.
+  QWidget* const localised[] = {
+      FRM_main,           FRM_profile,         FRM_profileCreate,   FRM_ship,
+      FRM_multiplayer_sessionList, FRM_singleplayer, FRM_ip,        FRM_mapInfo,
+      FRM_serverCreate,   FRM_optionsPlayer,   FRM_playerColor,     FRM_optionsControls,
+      FRM_input,          FRM_optionsGraphics, FRM_optionsSound,    FRM_optionsHud,
+      FRM_optionsDebug,   FRM_waitForServer,   FRM_multiplayerLobby, FRM_credits,
+      FRM_about,          FRM_avatar,
+  };
+  for (QWidget* w : localised) localizeForm(w, languageFile);
+}
+
+int runMenu(int argc, char** argv) {
+  platform::SingleInstance instance(instanceMutexName);
+  if (!instance.acquired()) {
+    QApplication app(argc, argv);
+    DialogPrompter standardBoxes;
+    platform::setPrompter(&standardBoxes);
+    plainMessage("Only one Varnix menu can run at a time!");
+    platform::setPrompter(nullptr);
+    return 1;
+  }
+
+  QApplication app(argc, argv);
+  // The hidden splash is the application's first window; only the main window's close ends the run.
+  QApplication::setQuitOnLastWindowClosed(false);
+  DialogPrompter dialogs;
+  platform::setPrompter(&dialogs);
+
+  FRM_skinLoad = new TFRM_skinLoad();
+  FRM_skinLoad->setProgressMax(29);
+  loadLanguageTables();
+  FRM_skinLoad->progressStep();
+
+  if (!createWindows()) {
+    platform::setPrompter(nullptr);
+    return 0;
+  }
+  localizeWindows();
+  // Ended by a signal, the menu still leaves the display and the task bar as it found them.
+  // Nothing is left to save at that point (every write has reached its file), so the program ends
+  // right there instead of asking its exit question.
+  platform::runOnTermination([] {
+    FRM_main->giveDesktopBack();
+    std::_Exit(EXIT_SUCCESS);
+  });
+  FRM_main->finishStartup();
+  FRM_skinLoad->hide();
+  const int code = app.exec();
+  platform::setPrompter(nullptr);
+  return code;
+}

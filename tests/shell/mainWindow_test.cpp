@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QTimer>
+#include <memory>
+
+#include "platform/desktop.h"
+#include "platform/displayModes.h"
+#include "platform/prompter.h"
+#include "settings/currentProfile.h"
+#include "shell/About.h"
+#include "shell/gameResoruces.h"
+#include "shell/main.h"
+#include "shell/menuDialog.h"
+#include "shell/menuServices.h"
+#include "shell/screenResForm.h"
+#include "shell/skinLoad.h"
+#include "shell/stats.h"
+#include "shell/widgets.h"
+#include "options/options_network.h"
+#include "singleplayer/mapSelection.h"
+#include "singleplayer/rankingSingle.h"
+#include "singleplayer/singlePlayerBots.h"
+#include "shell/startup.h"
+#include "testSupport.h"
+
+using platform::MsgButton;
+using platform::MsgKind;
+
+namespace {
+
+const char* const languageFile =
+    "[FRM_main]\r\ntitle=varnix menu\r\nStart1=&Start\r\n"
+    "[res_messages]\r\n100=Do you really want to quit?\r\n101=Spectators cannot join.\r\n"
+    "102=Spectators cannot host.\r\n"
+    "[res_msgdialog]\r\nyes=Yes\r\nno=No\r\nok=OK\r\nconfirm=Varnix\r\n"
+    // Windows that keep their design texts, although the file has sections for them.
+    "[FRM_optionsNetwork]\r\ntitle=localised\r\n[FRM_singlePlayerBots]\r\ntitle=localised\r\n"
+    "[FRM_mapSelection]\r\ntitle=localised\r\n[FRM_rankingSingle]\r\ntitle=localised\r\n"
+    "[FRM_stats]\r\ntitle=localised\r\nBTN_accept=localised\r\n"
+    "[FRM_about]\r\ntitle=About Varnix\r\n";
+
+std::string menuIni(bool debug, bool noVideoSwitch, bool noFullscreen) {
+  return std::string("[main]\r\ndebug=") + (debug ? "1" : "0") + "\r\nnoSkin=0\r\nnoVideoSwitch=" +
+         (noVideoSwitch ? "1" : "0") + "\r\nnoFullscreen=" + (noFullscreen ? "1" : "0") + "\r\nnoMusic=1\r\n";
+}
+
+// Closes whatever modal window opens next and remembers its name, so a test sees which dialog an
+// action opened without a person to close it.
+struct ModalWatcher {
+  std::vector<std::string> opened;
+  QTimer timer;
+  ModalWatcher() {
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      if (QWidget* w = QApplication::activeModalWidget()) {
+        if (auto* d = qobject_cast<QDialog*>(w)) {
+          opened.push_back(d->objectName().toStdString());
+          d->reject();
+        }
+      }
+    });
+    timer.start();
+  }
+};
+
+// The whole house, built once as the start-up builds it, in a program folder of its own.
+class House : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder = new TempProgramFolder;
+    folder->write("menu.ini", menuIni(false, true, true));
+    folder->write("language.ini", languageFile);
+    folder->write("menu/menuGfx.skn", "marker");
+    folder->write("varnix.ini", "[player]\r\nname=ace\r\nspectator=0\r\n");
+    folder->write("profiles/ace.ini", "[player]\r\nname=ace\r\nspectator=0\r\n");
+    FRM_skinLoad = new TFRM_skinLoad();
+    FRM_skinLoad->setProgressMax(29);
+    loadLanguageTables();
+    FRM_skinLoad->progressStep();
+    ASSERT_TRUE(createWindows());
+    localizeWindows();
+    FRM_main->finishStartup();
+  }
+  void SetUp() override { platform::setProgramFolder(folder->path()); }
+
+  static void press(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent down(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(w, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, mods);
+    QApplication::sendEvent(w, &up);
+  }
+  void setSpectator(bool on) {
+    folder->write("varnix.ini", std::string("[player]\r\nname=ace\r\nspectator=") + (on ? "1" : "0") + "\r\n");
+  }
+
+  static TempProgramFolder* folder;
+  platform::ScriptedPrompter prompts;
+  platform::ScopedPrompter installed{prompts};
+};
+TempProgramFolder* House::folder = nullptr;
+
+TEST_F(House, StartUpCountsExactlyTwentyNineSteps) {
+  EXPECT_EQ(FRM_skinLoad->progressMaximum(), 29);
+  EXPECT_EQ(FRM_skinLoad->progressPosition(), 29);
+}
+
+TEST_F(House, SplashRefusesToClose) {
+  FRM_skinLoad->show();
+  EXPECT_FALSE(FRM_skinLoad->close());
+  EXPECT_TRUE(FRM_skinLoad->isVisible());
+  FRM_skinLoad->hide();
+}
+
+TEST_F(House, UnlocalisedWindowsKeepTheirDesignCaptions) {
+  EXPECT_EQ(FRM_optionsNetwork->windowTitle(), "Network options");
+  EXPECT_EQ(FRM_singlePlayerBots->windowTitle(), "Bots");
+  EXPECT_EQ(FRM_mapSelection->windowTitle(), "Map selection");
+  EXPECT_EQ(FRM_rankingSingle->windowTitle(), "Ranking");
+  EXPECT_EQ(FRM_stats->windowTitle(), "My statistics");
+  EXPECT_EQ(FRM_stats->findChild<QWidget*>("BTN_accept")->property("text").toString(), "&Ok");
+  // Localised ones take the file's texts, "-1" where it has none.
+  EXPECT_EQ(FRM_main->windowTitle(), "varnix menu");
+  EXPECT_EQ(FRM_about->windowTitle(), "About Varnix");
+  EXPECT_EQ(FRM_main->Exit1->text(), "-1");
+}
+
+TEST_F(House, StartProfileFromTheSettingsFileIsShown) {
+  EXPECT_EQ(currentProfile, "ace");
+  EXPECT_EQ(FRM_main->PNL_user->text(), "user: ace");
+  EXPECT_EQ(FRM_main->PNL_version->text(), "v.:0.1.0.0");
+}
+
+TEST_F(House, ShiftF6OpensTheSingleplayerDialogOnce) {
+  ModalWatcher watcher;
+  press(FRM_main, Qt::Key_F6, Qt::ShiftModifier);
+  EXPECT_EQ(watcher.opened, std::vector<std::string>{"FRM_singleplayer"});
+  press(FRM_main, Qt::Key_F6);
+  EXPECT_EQ(watcher.opened.size(), 2u);
+}
+
+TEST_F(House, KeysOpenTheirDialogs) {
+  const std::pair<int, const char*> keys[] = {
+      {Qt::Key_F1, "FRM_about"}, {Qt::Key_F7, "FRM_multiplayer_sessionList"},
+      {Qt::Key_F8, "FRM_serverCreate"}, {Qt::Key_F9, "FRM_optionsPlayer"}, {Qt::Key_F2, "FRM_profile"}};
+  for (const auto& [key, form] : keys) {
+    ModalWatcher watcher;
+    press(FRM_main, key, Qt::ControlModifier);
+    EXPECT_EQ(watcher.opened, std::vector<std::string>{form}) << form;
+  }
+  EXPECT_TRUE(prompts.asked().empty());
+}
+
+TEST_F(House, SpectatorIsRefusedJoinAndCreate) {
+  setSpectator(true);
+  ModalWatcher watcher;
+  press(FRM_main, Qt::Key_F7);
+  press(FRM_main, Qt::Key_F8);
+  FRM_main->Joinasession1->trigger();
+  setSpectator(false);
+  EXPECT_TRUE(watcher.opened.empty());
+  ASSERT_EQ(prompts.asked().size(), 3u);
+  EXPECT_EQ(prompts.asked()[0].text, "Spectators cannot join.");
+  EXPECT_EQ(prompts.asked()[1].text, "Spectators cannot host.");
+  EXPECT_EQ(prompts.asked()[2].text, "Spectators cannot join.");
+  EXPECT_EQ(prompts.asked()[0].kind, MsgKind::confirmation);
+  ASSERT_EQ(prompts.asked()[0].buttons.size(), 1u);
+  EXPECT_EQ(prompts.asked()[0].buttons[0].id, MsgButton::ok);
+}
+
+TEST_F(House, EscapeAsksAndNoKeepsTheProgram) {
+  FRM_main->show();
+  prompts.answer(MsgButton::no);
+  press(FRM_main, Qt::Key_Escape);
+  ASSERT_EQ(prompts.asked().size(), 1u);
+  EXPECT_EQ(prompts.asked()[0].text, "Do you really want to quit?");
+  EXPECT_EQ(prompts.asked()[0].buttons.size(), 2u);
+  EXPECT_TRUE(FRM_main->isVisible());
+  prompts.answer(MsgButton::no);
+  press(FRM_main, Qt::Key_F10);
+  EXPECT_EQ(prompts.asked().size(), 2u);
+  EXPECT_TRUE(FRM_main->isVisible());
+}
+
+TEST_F(House, AboutShowsTheVersionWithoutPrefix) {
+  ModalWatcher watcher;
+  showAbout();
+  EXPECT_EQ(FRM_about->LBL_version->text(), "0.1.0.0");
+}
+
+// --- the main window's creation under each set of switches ---------------------------------------
+
+class MainWindowSwitches : public ::testing::Test {
+ protected:
+  TempProgramFolder folder;
+  platform::ScriptedPrompter prompts;
+  platform::ScopedPrompter installed{prompts};
+  platform::FakeDesktop desktop;
+  platform::ScopedDesktop desktopInstalled{desktop};
+};
+
+TEST_F(MainWindowSwitches, DebugItemFollowsTheSwitch) {
+  for (bool debug : {false, true}) {
+    folder.write("menu.ini", menuIni(debug, true, true));
+    TFRM_main w;
+    EXPECT_EQ(w.Debug1->isVisible(), debug);
+    EXPECT_EQ(w.N2->isVisible(), debug);
+    EXPECT_EQ(menuFlags().debugMode, debug);
+  }
+}
+
+TEST_F(MainWindowSwitches, WindowedWithMarkerIsANormalFramedWindowWithoutBackground) {
+  folder.write("menu.ini", menuIni(false, true, true));
+  folder.write("menu/menuGfx.skn", "marker");
+  folder.write("menu/menuBack_000.bmp", "");  // would be tried if a background were wanted
+  TFRM_main w;
+  EXPECT_FALSE(w.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE(w.IMG_back->pixmap().isNull());
+  EXPECT_EQ(folder.read("menuError.log").find("[146]"), std::string::npos);
+}
+
+TEST_F(MainWindowSwitches, MissingMarkerLogsAndKeepsTheDesignLook) {
+  folder.write("menu.ini", menuIni(false, true, false));
+  TFRM_main w;
+  EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_NE(folder.read("menuError.log").find("Could not load menu skin file! Starting in default mode now! [102]\r\n"),
+            std::string::npos);
+}
+
+TEST_F(MainWindowSwitches, MissingPictureListsAreLoggedEachWithItsCode) {
+  folder.write("menu.ini", menuIni(false, true, true));
+  folder.write("menu/ship.gfx", "not a picture");
+  TFRM_main w;
+  const std::string log = folder.read("menuError.log");
+  const size_t avatar = log.find("Could not read imageList from avatar.gfx! [100]\r\n");
+  const size_t level = log.find("Could not read imageList from level.gfx! [101]\r\n");
+  const size_t ship = log.find("Could not read imageList from ship.gfx! [133]\r\n");
+  ASSERT_NE(avatar, std::string::npos);
+  ASSERT_NE(level, std::string::npos);
+  ASSERT_NE(ship, std::string::npos);
+  EXPECT_LT(avatar, level);
+  EXPECT_LT(level, ship);
+}
+
+TEST_F(MainWindowSwitches, WithoutMenuIniNothingIsShownOrWritten) {
+  TFRM_main w;
+  EXPECT_TRUE(w.abortStart);
+  EXPECT_FALSE(w.isVisible());
+  ASSERT_EQ(prompts.asked().size(), 1u);
+  EXPECT_EQ(prompts.asked()[0].text, "Could not load menu settings!");
+  EXPECT_FALSE(prompts.asked()[0].skinned);
+  EXPECT_FALSE(folder.exists("varnix.ini"));
+  EXPECT_FALSE(folder.exists("menuError.log"));
+  EXPECT_TRUE(desktop.calls.empty());
+}
+
+TEST_F(MainWindowSwitches, FullScreenLocksAndClosingGivesTheDesktopBack) {
+  folder.write("menu.ini", menuIni(false, true, false));
+  folder.write("menu/menuGfx.skn", "marker");
+  folder.write("varnix.ini", "[player]\r\nname=ace\r\n");
+  folder.write("profiles/ace.ini", "[player]\r\nname=ace\r\n");
+  desktop.taskbar = platform::Rect{0, 994, 1280, 1024};
+  TFRM_screenRes screen;
+  FRM_screenRes = &screen;
+  auto w = std::make_unique<TFRM_main>();
+  w->finishStartup();
+  EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_FALSE(desktop.taskbarVisible);
+  prompts.answer(MsgButton::yes);
+  EXPECT_TRUE(w->close());
+  EXPECT_TRUE(desktop.taskbarVisible);
+  EXPECT_TRUE(desktop.taskbarEnabled);
+  ASSERT_TRUE(desktop.workArea.has_value());
+  EXPECT_EQ(*desktop.workArea, (platform::Rect{0, 0, 1280, 994}));
+  FRM_screenRes = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/desktop.h"
+#include "platform/displayModes.h"
+#include "shell/screenRes.h"
+#include "testSupport.h"
+
+using platform::DisplayMode;
+using platform::Rect;
+
+namespace {
+
+// The messages of menuError.log, one per entry, without the date lines around them.
+std::vector<std::string> loggedMessages(const TempProgramFolder& folder) {
+  std::vector<std::string> messages;
+  if (!folder.exists("menuError.log")) return messages;
+  const std::string log = folder.read("menuError.log");
+  const std::string rule = "\r\n//" + std::string(69, '-') + "\r\n";
+  size_t pos = 0;
+  while ((pos = log.find("// from: ", pos)) != std::string::npos) {
+    const size_t start = log.find(rule, pos) + rule.size();
+    const size_t end = log.find("\r\n\r\n\r\n", start);
+    messages.push_back(log.substr(start, end - start));
+    pos = end;
+  }
+  return messages;
+}
+
+// A fresh program folder for the log and a fake driver and desktop installed.
+class ScreenResTest : public ::testing::Test {
+ protected:
+  TempProgramFolder folder;
+  platform::FakeDisplayModes driver;
+  platform::FakeDesktop desktop;
+  platform::ScopedDisplayModes useDriver{driver};
+  platform::ScopedDesktop useDesktop{desktop};
+  ScreenRes screen;
+};
+
+struct MenuModeCase {
+  const char* what;
+  std::vector<DisplayMode> modes;
+  int32_t refresh;
+};
+
+TEST_F(ScreenResTest, ChooseMenuModeTakesTheBestRateUpTo100OfThe1024x768x32Modes) {
+  const std::vector<MenuModeCase> cases = {
+      {"highest rate not above 100", {{1024, 768, 32, 60}, {1024, 768, 32, 75}, {1024, 768, 32, 85}, {1024, 768, 32, 120}}, 85},
+      {"order does not matter", {{1024, 768, 32, 85}, {1024, 768, 32, 60}}, 85},
+      {"100 is still allowed", {{1024, 768, 32, 100}, {1024, 768, 32, 101}}, 100},
+      {"driver default rates are never chosen", {{1024, 768, 32, 0}, {1024, 768, 32, 1}, {1024, 768, 32, 15}}, 15},
+      {"just above 15 is", {{1024, 768, 32, 1}, {1024, 768, 32, 16}}, 16},
+      {"no list at all", {}, 15},
+      {"other depths and sizes are ignored",
+       {{1024, 768, 16, 85}, {1024, 768, 24, 75}, {1280, 1024, 32, 75}, {800, 600, 32, 85}, {1024, 600, 32, 75}, {1024, 768, 32, 60}},
+       60},
+  };
+  for (const MenuModeCase& c : cases) {
+    driver.modes = c.modes;
+    screen.chooseMenuMode();
+    EXPECT_EQ(screen.menuMode, (DisplayMode{1024, 768, 32, c.refresh})) << c.what;
+    // The list is rebuilt each time, never appended to.
+    EXPECT_EQ(screen.displayModes, c.modes) << c.what;
+  }
+}
+
+TEST_F(ScreenResTest, WithoutAMenuModeStartLogs136AndExitRestoresThePlayersMode) {
+  const DisplayMode players{1280, 1024, 32, 60};
+  driver.modes = {players, {800, 600, 32, 60}, {1024, 768, 16, 75}};
+  driver.currentMode = players;
+
+  screen.savedMode = screen.readCurrentMode();
+  screen.chooseMenuMode();
+  EXPECT_FALSE(screen.applyMenuMode());
+  EXPECT_EQ(driver.currentMode, players);
+  EXPECT_EQ(loggedMessages(folder), std::vector<std::string>{"Could not set menu display mode! [136]"});
+
+  EXPECT_TRUE(screen.restoreDisplayMode());
+  EXPECT_EQ(driver.setCalls, (std::vector<DisplayMode>{{1024, 768, 32, 15}, players}));
+  EXPECT_EQ(driver.currentMode, players);
+  EXPECT_EQ(loggedMessages(folder).size(), 1u);
+}
+
+TEST_F(ScreenResTest, MenuModeIsAppliedAndARefusedRestoreLogs137) {
+  const DisplayMode players{1920, 1080, 32, 60};
+  driver.modes = {players, {1024, 768, 32, 75}};
+  driver.currentMode = players;
+
+  screen.savedMode = screen.readCurrentMode();
+  screen.chooseMenuMode();
+  EXPECT_TRUE(screen.applyMenuMode());
+  EXPECT_EQ(driver.currentMode, (DisplayMode{1024, 768, 32, 75}));
+  EXPECT_TRUE(loggedMessages(folder).empty());
+
+  driver.refuse = true;
+  EXPECT_FALSE(screen.restoreDisplayMode());
+  EXPECT_EQ(driver.setCalls.back(), players);
+  EXPECT_EQ(driver.currentMode, (DisplayMode{1024, 768, 32, 75}));
+  EXPECT_EQ(loggedMessages(folder), std::vector<std::string>{"Could not set screen display mode! [137]"});
+}
+
+TEST_F(ScreenResTest, ReadCurrentModeFailureLogs121AndKeepsTheLastMode) {
+  const DisplayMode known{1280, 1024, 32, 75};
+  driver.currentMode = known;
+  EXPECT_EQ(screen.readCurrentMode(), known);
+
+  driver.currentMode.reset();
+  driver.currentError = "the display went away";
+  EXPECT_EQ(screen.readCurrentMode(), known);
+  EXPECT_EQ(screen.currentMode, known);
+  EXPECT_EQ(loggedMessages(folder),
+            std::vector<std::string>{"Could not enumerate current display settings! [121]\r\nthe display went away"});
+}
+
+TEST_F(ScreenResTest, ShowTaskbarSetsTheWorkAreaBesideTheBar) {
+  struct Case {
+    const char* where;
+    Rect bar;
+    std::string workArea;
+  };
+  const std::vector<Case> cases = {
+      {"top", {0, 0, 1280, 30}, "workArea 0,30,1280,1024"},
+      {"bottom", {0, 994, 1280, 1024}, "workArea 0,0,1280,994"},
+      {"left", {0, 0, 60, 1024}, "workArea 60,0,1280,1024"},
+      {"right", {1220, 0, 1280, 1024}, "workArea 0,0,1220,1024"},
+  };
+  for (const Case& c : cases) {
+    desktop.calls.clear();
+    desktop.taskbar = c.bar;
+    screen.showTaskbar();
+    EXPECT_EQ(desktop.calls, (std::vector<std::string>{"taskbarRect", "taskbarVisible 1", c.workArea})) << c.where;
+  }
+}
+
+TEST_F(ScreenResTest, HideTaskbarGivesTheWholeScreenToTheWorkArea) {
+  desktop.taskbar = Rect{0, 994, 1280, 1024};
+  desktop.screen = {1024, 768};
+  screen.hideTaskbar();
+  EXPECT_EQ(desktop.calls, (std::vector<std::string>{"taskbarRect", "taskbarVisible 0", "workArea 0,0,1024,768"}));
+}
+
+TEST_F(ScreenResTest, WithoutATaskbarNothingIsDone) {
+  screen.hideTaskbar();
+  screen.showTaskbar();
+  EXPECT_EQ(desktop.calls, (std::vector<std::string>{"taskbarRect", "taskbarRect"}));
+  EXPECT_FALSE(desktop.workArea);
+}
+
+}  // namespace
