@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QStatusBar>
+#include <cstdio>
 
 #include "menuVersion.h"
 #include "multiplayer/multiplayer_serverCreate.h"
@@ -389,4 +390,12 @@ void TFRM_main::giveDesktopBack() {
 void TFRM_main::paintEvent(QPaintEvent* event) {
   if (FRM_skinLoad && FRM_skinLoad->isVisible()) FRM_skinLoad->hide();
   QMainWindow::paintEvent(event);
+  // The start-up benchmark waits for this line.
+  static const bool report = qEnvironmentVariableIsSet("VARNIX_REPORT_FIRST_PAINT");
+  static bool reported = false;
+  if (report && !reported) {
+    reported = true;
+    std::printf("painted\n");
+    std::fflush(stdout);
+  }
 }
