@@ -9,6 +9,6 @@ cmake --build build -j"$(nproc)"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: starting the menu under a virtual display (xvfb-run)."
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" build/game/menu "$@"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" build/game/menu.exe "$@"
 fi
-exec build/game/menu "$@"
+exec build/game/menu.exe "$@"

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
   ::setenv("XDG_RUNTIME_DIR", (work / "run").c_str(), 1);
   ::setenv("VARNIX_REPORT_FIRST_PAINT", "1", 1);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  const std::string menu = (work / "game/menu").string();
+  const std::string menu = (work / "game/menu.exe").string();
 
   std::vector<double> menuMs, baseMs, menuKb, baseKb;
   for (int i = 0; i < runs; ++i) {

@@ -3,13 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QDateTime>
-#include <QLocale>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
 
-#include "platform/cp1252.h"
+#include "platform/localTime.h"
 #include "platform/fileOps.h"
 #include "platform/programFolder.h"
 
@@ -19,13 +17,6 @@ namespace {
 constexpr std::string_view rule = "//---------------------------------------------------------------------";
 
 std::mutex logLock;
-
-std::string nowText() {
-  const QDateTime now = QDateTime::currentDateTime();
-  const QLocale locale = QLocale::system();
-  return platform::toCp1252(locale.toString(now.date(), QLocale::ShortFormat) + " " +
-                            locale.toString(now.time(), QLocale::LongFormat));
-}
 
 bool appendAll(const std::string& path, const std::string& entry) {
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
@@ -62,7 +53,7 @@ std::string formatLogEntry(std::string_view message, std::string_view when) {
 bool errorLog(std::string_view message) {
   const std::string path = platform::programPath("menuError.log");
   std::lock_guard lock(logLock);
-  const std::string entry = formatLogEntry(message, nowText());
+  const std::string entry = formatLogEntry(message, platform::shortDateLongTimeNow());
   if (appendAll(path, entry)) return true;
   const int err = errno;
   // The entry must not vanish silently: a support reader still finds it in the terminal's output.

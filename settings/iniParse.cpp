@@ -196,6 +196,15 @@ bool iniClose() {
   return true;
 }
 
+bool iniRelease() {
+  if (!shared) {
+    settings::errorLog(settings::err::freeIni104, "no settings object is open");
+    return false;
+  }
+  shared.reset();
+  return true;
+}
+
 bool iniWriteString(std::string_view section, std::string_view key, std::string_view text) {
   return shared && shared->write(section, key, text);
 }

@@ -17,6 +17,10 @@ const std::string& iniFilePath();
 bool iniOpen();
 // Releases the shared object and refreshes the current profile's file with a copy of the settings file.
 bool iniClose();
+// Releases the shared object only, for a reader whose writes have already reached the file and that
+// must not copy the settings over the current profile's file (it may run before currentProfile names
+// the profile that the settings now belong to).
+bool iniRelease();
 bool iniIsOpen();
 
 bool iniWriteString(std::string_view section, std::string_view key, std::string_view text);

@@ -1,6 +1,35 @@
+#include "platform/fileOps.h"
+#include "settings/iniParse.h"
 #include "shell/menuServices.h"
+#include "singleplayer/singleRecord.h"
 
-// Until the progress record can be read, every player starts from the picture of no finished level.
-std::string progressCode() {
-  return "000";
+namespace {
+
+// Lets go of the shared settings object on every way out, without the profile refresh of iniClose:
+// during a profile change this runs before the new profile's name is recorded, and a refresh would
+// copy the new profile's settings over the old profile's file. The writes are in the file already.
+struct ReleaseWithoutRefresh {
+  ~ReleaseWithoutRefresh() {
+    if (iniIsOpen()) iniRelease();
+  }
+};
+
+}  // namespace
+
+std::optional<std::string> progressCode() {
+  std::string code = "000";
+  if (!platform::fileExists(iniFilePath())) return code;
+
+  iniOpen();
+  const ReleaseWithoutRefresh release;
+  const std::string plain = decodeSingleStatus(iniReadString("single", "status"));
+  // Every reader of the record consumes a win the engine left behind, so it counts at most once.
+  iniWriteString("single", "result", "none");
+
+  const auto sets = parseSingleStatus(plain);
+  if (!sets) return std::nullopt;
+  for (std::size_t i = 0; i < sets->size(); ++i) {
+    if (levelComplete((*sets)[i])) code[i] = '1';
+  }
+  return code;
 }

@@ -54,5 +54,6 @@ void loadLanguageTables();
 // The language file by name in the program folder; empty when missing or unreadable.
 settings::IniDocument loadLanguageFile(std::string_view fileName);
 
-// A text of the language file, trimmed like the platform's profile reader does, or "-1".
+// A text of the language file, trimmed like the platform's profile reader does (quotes around it keep
+// its blanks), or "-1".
 std::string languageText(const settings::IniDocument& file, std::string_view section, std::string_view key);

@@ -126,7 +126,7 @@ TFRM_main::TFRM_main(QWidget* parent) : QMainWindow(parent) {
   if (platform::fileExists(platform::programPath("menu/menuGfx.skn"))) {
     const MenuFlags& f = menuFlags();
     if (!f.noFullscreen) {
-      loadBackground(progressCode());
+      if (const auto code = progressCode()) loadBackground(*code);
     } else if (!f.videoSwitch) {
       setWindowFlag(Qt::FramelessWindowHint, false);
       normalWindow_ = true;
@@ -296,7 +296,7 @@ void TFRM_main::selectStartProfile() {
 }
 
 void TFRM_main::Profiles1Click() {
-  showProfiles();
+  showProfiles(platform::toCp1252(PNL_user->text()));
   showUser(currentProfile);
   startMusic();
 }

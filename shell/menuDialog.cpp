@@ -60,11 +60,13 @@ int MenuDialog::openModal() {
 
 void MenuDialog::hideWhileModal() {
   // A plain hide would not end our own loop (only exec()'s), so the run and its result stay.
+  steppedAside_ = isVisible();
   hide();
 }
 
 void MenuDialog::showAgain() {
-  if (running_) {
+  if (steppedAside_) {
+    steppedAside_ = false;
     show();
     raise();
     activateWindow();

@@ -27,6 +27,7 @@ class MenuDialog : public QDialog {
 
  private:
   bool running_ = false;
+  bool steppedAside_ = false;
 };
 
 // "No border icons": a title bar without the system buttons.

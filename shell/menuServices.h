@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 
 // The main window's services that dialogs need. The main window fills them at start; dialogs use them
@@ -23,7 +24,7 @@ void showUser(const std::string& name);
 // Shows the background picture menu/menuBack_<code>.bmp (three '0'/'1' characters).
 void loadBackground(const std::string& code);
 // The background code of the player's single-player progress: one '0'/'1' per difficulty.
-std::string progressCode();
+std::optional<std::string> progressCode();
 // The menu music.
 void startMusic();
 void stopMusic();

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <cstdlib>
+
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
@@ -42,6 +44,22 @@ TEST(TerminationSignals, CleanupRunsOnceOnTheEventLoopThenTheApplicationQuits) {
   ::raise(SIGINT);
   EXPECT_TRUE(loopQuitsByItself());
   EXPECT_EQ(runs, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TerminationSignalsDeathTest, ASecondSignalBeforeTheLoopCameRoundEndsTheProcess) {
+  // A menu whose event loop hangs must still be stoppable from outside.
+  EXPECT_EXIT(
+      {
+        platform::runOnTermination([] {});
+        ::raise(SIGTERM);
+        ::raise(SIGTERM);
+        std::exit(0);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ TEST(LanguageTables, EachTableReadsItsOwnKeys) {
   TempProgramFolder folder;
   folder.write("language.ini",
                "[res_levelNames]\r\n1=Canyon\r\n6=Arena\r\n"
-               "[RES_MESSAGES]\r\n100=Really quit?\r\n150=  unused but loaded  \r\n200=last\r\n201=never\r\n"
+               "[RES_MESSAGES]\r\n100=Really quit?\r\n101=  \"Delete \"  \r\n150=  unused but loaded  \r\n200=last\r\n201=never\r\n"
                "[FRM_optionsControls]\r\nLSV_keys_value_0=Accelerate\r\nLSV_keys_value_21=Exit\r\n"
                "[FRM_optionsGraphics]\r\nCBO_partilceDetail_2=High\r\nCBO_res_5=1600x1200\r\n"
                "[FRM_multiplayer_sessionList]\r\nLSV_sessions_Columns_6=Ping\r\nBTN_refresh_2=Searching\r\n"
@@ -33,6 +33,7 @@ TEST(LanguageTables, EachTableReadsItsOwnKeys) {
   EXPECT_EQ(res_levelNames[1], "-1");
   EXPECT_EQ(languageMessage(100), "Really quit?");
   EXPECT_EQ(languageMessage(150), "unused but loaded");
+  EXPECT_EQ(languageMessage(101), "Delete ");  // quotes keep the blank a name follows
   EXPECT_EQ(languageMessage(200), "last");
   EXPECT_EQ(languageMessage(201), "-1");
   EXPECT_EQ(languageMessage(99), "-1");

@@ -37,7 +37,7 @@ wait_window() {
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-"$work/game/menu" >"$work/first.log" 2>&1 &
+"$work/game/menu.exe" >"$work/first.log" 2>&1 &
 first=$!
 pids+=("$first")
 wait_window '^varnix menu$' 200 >/dev/null || { cat "$work/first.log"; fail "no window titled 'varnix menu'"; }
@@ -45,7 +45,7 @@ sleep 1
 "$shot" "$artefacts/startup.png" || fail "no screenshot"
 
 # A second copy shows its refusal and ends without touching the first one's files.
-"$work/game/menu" >"$work/second.log" 2>&1 &
+"$work/game/menu.exe" >"$work/second.log" 2>&1 &
 second=$!
 pids+=("$second")
 box=$(wait_window '^menu$' 100) || fail "the second copy showed no refusal"

@@ -234,16 +234,25 @@ void drawSpace(QImage& image, uint32_t seed, bool calmCentre) {
     p.setPen(Qt::NoPen);
     p.setBrush(c);
     p.drawEllipse(QPointF(x, y), r, r);
-    if (bright > 0.82) {
+    if (bright > 0.9) {
       // The brightest stars get a soft halo and a cross of light.
-      QRadialGradient halo(QPointF(x, y), r * 6);
-      halo.setColorAt(0, withAlpha(c, 90));
+      QRadialGradient halo(QPointF(x, y), r * 5);
+      halo.setColorAt(0, withAlpha(c, 80));
       halo.setColorAt(1, withAlpha(c, 0));
       p.setBrush(halo);
-      p.drawEllipse(QPointF(x, y), r * 6, r * 6);
-      p.setPen(QPen(withAlpha(c, 110), 0.8));
-      p.drawLine(QPointF(x - r * 7, y), QPointF(x + r * 7, y));
-      p.drawLine(QPointF(x, y - r * 7), QPointF(x, y + r * 7));
+      p.drawEllipse(QPointF(x, y), r * 5, r * 5);
+      QLinearGradient beamX(QPointF(x - r * 5, y), QPointF(x + r * 5, y));
+      beamX.setColorAt(0, withAlpha(c, 0));
+      beamX.setColorAt(0.5, withAlpha(c, 110));
+      beamX.setColorAt(1, withAlpha(c, 0));
+      p.setPen(QPen(QBrush(beamX), 0.8));
+      p.drawLine(QPointF(x - r * 5, y), QPointF(x + r * 5, y));
+      QLinearGradient beamY(QPointF(x, y - r * 5), QPointF(x, y + r * 5));
+      beamY.setColorAt(0, withAlpha(c, 0));
+      beamY.setColorAt(0.5, withAlpha(c, 110));
+      beamY.setColorAt(1, withAlpha(c, 0));
+      p.setPen(QPen(QBrush(beamY), 0.8));
+      p.drawLine(QPointF(x, y - r * 5), QPointF(x, y + r * 5));
     }
   }
 }
@@ -252,46 +261,43 @@ void drawPlanet(QPainter& p, QPointF centre, double radius, const QColor& light,
                 const QColor& atmosphere, uint32_t seed) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
-  QRadialGradient glow(centre, radius * 1.18);
-  glow.setColorAt(0.80, withAlpha(atmosphere, 110));
-  glow.setColorAt(0.86, withAlpha(atmosphere, 60));
+  QRadialGradient glow(centre, radius * 1.16);
+  glow.setColorAt(0.82, withAlpha(atmosphere, 120));
+  glow.setColorAt(0.88, withAlpha(atmosphere, 50));
   glow.setColorAt(1.0, withAlpha(atmosphere, 0));
   p.setPen(Qt::NoPen);
   p.setBrush(glow);
-  p.drawEllipse(centre, radius * 1.18, radius * 1.18);
+  p.drawEllipse(centre, radius * 1.16, radius * 1.16);
 
-  QPainterPath disc;
-  disc.addEllipse(centre, radius, radius);
-  p.setClipPath(disc);
-  QRadialGradient body(centre + QPointF(-radius * 0.45, -radius * 0.45), radius * 1.6);
-  body.setColorAt(0, light);
-  body.setColorAt(0.55, mix(light, dark, 0.55));
-  body.setColorAt(1, dark);
-  p.setBrush(body);
-  p.drawEllipse(centre, radius, radius);
-  // Cloud bands: soft stripes along the planet's latitude.
-  Rng rng(seed);
-  for (int i = 0; i < 14; ++i) {
-    const double y = centre.y() - radius + rng.range(0, 2 * radius);
-    const double hgt = rng.range(radius * 0.02, radius * 0.09);
-    QColor band = rng.uniform() < 0.5 ? light.lighter(120) : dark.darker(120);
-    band.setAlpha(static_cast<int>(rng.range(20, 60)));
-    p.setBrush(band);
-    p.drawEllipse(QRectF(centre.x() - radius * 1.3, y, radius * 2.6, hgt));
+  // The surface is shaded pixel by pixel as a lit sphere: banded, turbulent clouds, a soft terminator
+  // and a rim of atmosphere on the day side.
+  const int side = static_cast<int>(std::ceil(radius * 2)) + 2;
+  QImage surface(side, side, QImage::Format_ARGB32_Premultiplied);
+  surface.fill(Qt::transparent);
+  const double lx = -0.55, ly = -0.62, lz = 0.56;
+  for (int y = 0; y < side; ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(surface.scanLine(y));
+    const double dy = (y + 0.5 - side / 2.0) / radius;
+    for (int x = 0; x < side; ++x) {
+      const double dx = (x + 0.5 - side / 2.0) / radius;
+      const double d2 = dx * dx + dy * dy;
+      if (d2 >= 1.0) continue;
+      const double nz = std::sqrt(1.0 - d2);
+      const double lambert = std::max(0.0, dx * lx + dy * ly + nz * lz);
+      const double warp = fractalNoise(dx * 3 + 7, dy * 3, seed + 5, 3) * 1.6;
+      const double bands = fractalNoise(dx * 1.5 + warp, dy * 9 + warp, seed, 4);
+      QColor c = mix(dark, light, 0.2 + 0.8 * bands);
+      const double shade = 0.04 + 0.96 * std::pow(lambert, 0.8);
+      const double rim = std::pow(1.0 - nz, 3.0) * std::min(1.0, lambert * 2.5);
+      const double r = std::min(1.0, c.redF() * shade + atmosphere.redF() * rim * 0.8);
+      const double g = std::min(1.0, c.greenF() * shade + atmosphere.greenF() * rim * 0.8);
+      const double b = std::min(1.0, c.blueF() * shade + atmosphere.blueF() * rim * 0.8);
+      const double a = std::clamp((1.0 - std::sqrt(d2)) * radius, 0.0, 1.0);
+      row[x] = qRgba(static_cast<int>(r * a * 255), static_cast<int>(g * a * 255), static_cast<int>(b * a * 255),
+                     static_cast<int>(a * 255));
+    }
   }
-  // Night side.
-  QRadialGradient night(centre + QPointF(-radius * 0.55, -radius * 0.55), radius * 2.0);
-  night.setColorAt(0.45, QColor(0, 0, 0, 0));
-  night.setColorAt(0.85, QColor(0, 0, 8, 200));
-  night.setColorAt(1.0, QColor(0, 0, 8, 235));
-  p.setBrush(night);
-  p.drawEllipse(centre, radius, radius);
-  p.setClipping(false);
-  // A bright rim on the lit edge.
-  QPen rim(withAlpha(atmosphere.lighter(150), 150), std::max(1.0, radius * 0.015));
-  p.setPen(rim);
-  p.setBrush(Qt::NoBrush);
-  p.drawArc(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), 95 * 16, 80 * 16);
+  p.drawImage(QPointF(centre.x() - side / 2.0, centre.y() - side / 2.0), surface);
   p.restore();
 }
 

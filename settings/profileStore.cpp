@@ -1,0 +1,147 @@
+#include "profileStore.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "platform/fileOps.h"
+#include "platform/localTime.h"
+#include "platform/programFolder.h"
+#include "settings/errorMessages.h"
+#include "settings/iniDocument.h"
+#include "settings/iniParse.h"
+#include "shell/gameResoruces.h"
+
+namespace {
+
+bool endsWithIniAnyCase(const std::string& file) {
+  return file.size() >= 4 && settings::sameName(std::string_view(file).substr(file.size() - 4), ".ini");
+}
+
+bool isBlankChar(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// A name read from a file may only become a path when it could have been created as a profile.
+bool usableAsProfileName(std::string_view name) {
+  std::string unused;
+  return !name.empty() && std::none_of(name.begin(), name.end(), isBlankChar) && str_checkChars(name, unused);
+}
+
+bool caseInsensitiveLess(const std::string& a, const std::string& b) {
+  const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    const int x = fold(static_cast<unsigned char>(a[i]));
+    const int y = fold(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+}  // namespace
+
+std::string profileFilePath(std::string_view name) {
+  return platform::programPath("profiles/" + std::string(name) + ".ini");
+}
+
+std::vector<std::string> loadProfileNames() {
+  std::vector<std::string> names;
+  const std::string folder = platform::programPath("profiles");
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) {
+    if (::mkdir(folder.c_str(), 0777) != 0) settings::errorLog(settings::err::createPath115);
+    return names;
+  }
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string file = e->d_name;
+    if (!endsWithIniAnyCase(file) || !platform::fileExists(folder + "/" + file)) continue;
+    std::string name = file;
+    const auto ext = name.find(".ini");
+    if (ext != std::string::npos) name.erase(ext, 4);
+    names.push_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end(), caseInsensitiveLess);
+  return names;
+}
+
+bool switchSettingsToProfile(std::string_view name) {
+  const std::string settingsFile = platform::programPath("varnix.ini");
+  std::string error;
+
+  // The outgoing profile keeps what changed since the settings were last closed.
+  if (platform::fileExists(settingsFile) || platform::isDirectory(settingsFile)) {
+    const platform::ReadResult r = platform::readWholeFile(settingsFile);
+    if (r.status != platform::ReadStatus::ok) {
+      settings::errorLog(settings::err::createVarnixIni112, r.error);
+      return false;
+    }
+    const std::string outgoing =
+        settings::trimBlanks(settings::IniDocument::parse(r.bytes).value("player", "name").value_or("-1"));
+    if (usableAsProfileName(outgoing) && platform::fileExists(profileFilePath(outgoing)) &&
+        !platform::copyFileAtomically(settingsFile, profileFilePath(outgoing), error)) {
+      settings::errorLog(settings::err::storeOldProfile113, error);
+      return false;
+    }
+  }
+
+  // The chosen profile must be readable before the settings file is given up for it: a failed copy
+  // must not leave the player without settings.
+  const platform::ReadResult chosen = platform::readWholeFile(profileFilePath(name), std::string::npos / 2);
+  if (chosen.status != platform::ReadStatus::ok) {
+    settings::errorLog(settings::err::writeNewProfile114, chosen.error);
+    return false;
+  }
+  struct stat st {};
+  if (::lstat(settingsFile.c_str(), &st) == 0) {
+    const bool readOnly = S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+    if (readOnly || (!S_ISREG(st.st_mode) && ::remove(settingsFile.c_str()) != 0)) {
+      settings::errorLog(settings::err::deleteVarnixIni117,
+                         readOnly ? "the file is read-only" : platform::systemErrorText(errno));
+      return false;
+    }
+  }
+  if (!platform::writeFileAtomically(settingsFile, chosen.bytes, error)) {
+    settings::errorLog(settings::err::writeNewProfile114, error);
+    return false;
+  }
+  return true;
+}
+
+std::string checkNewProfileName(std::string_view name) {
+  const std::string trimmed = settings::trimBlanks(name);
+  if (trimmed.empty()) return languageMessage(120);
+  if (std::any_of(name.begin(), name.end(), isBlankChar)) return languageMessage(121);
+  if (trimmed.size() >= 16) return languageMessage(122);
+  std::string message;
+  if (!str_checkChars(name, message)) return message;
+  if (platform::fileExists(profileFilePath(trimmed)) || platform::isDirectory(profileFilePath(trimmed))) {
+    return languageMessage(123);
+  }
+  return {};
+}
+
+bool writeNewProfile(std::string_view name, std::string& error) {
+  const std::string file = profileFilePath(name);
+  writeDefaultSettings(file);  // a failure is logged there, and the profile is still made
+  const platform::ReadResult r = platform::readWholeFile(file);
+  if (r.status != platform::ReadStatus::ok && r.status != platform::ReadStatus::missing) {
+    error = r.error;
+    return false;
+  }
+  settings::IniDocument doc = settings::IniDocument::parse(r.bytes);
+  doc.set("general", "created", platform::shortDateLongTimeNow());
+  doc.set("player", "name", name);
+  return platform::writeFileAtomically(file, doc.serialize(), error);
+}
+
+bool deleteProfileFile(std::string_view name) {
+  std::string error;
+  if (!platform::removeFile(profileFilePath(name), error)) {
+    settings::errorLog(settings::err::deleteProfileFile116);
+    return false;
+  }
+  return true;
+}

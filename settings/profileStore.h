@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The profile files below profiles/ and the rules that keep varnix.ini and them consistent. A profile
+// name is a file name, so only names that pass every check of a new profile ever become a path.
+
+// profiles/<name>.ini in the program folder.
+std::string profileFilePath(std::string_view name);
+
+// The profile names of the files in profiles/ that end in ".ini" (in any letter case), each being the
+// file name with its first lower-case ".ini" removed; folders are skipped. Creates the folder when it
+// is missing (code 115 when that fails). Sorted without regard to case.
+std::vector<std::string> loadProfileNames();
+
+// Stores varnix.ini into the outgoing profile's file and copies the named profile's file over
+// varnix.ini (codes 112, 113, 117, 114). On failure nothing of any profile is lost and varnix.ini is
+// left as it was.
+bool switchSettingsToProfile(std::string_view name);
+
+// The checks of a new profile's name, in their order; empty when the name is acceptable, else the text
+// for the player.
+std::string checkNewProfileName(std::string_view name);
+
+// Writes the new profile's file: the default settings, then [general] created and [player] name.
+// False with the system's reason when the file cannot be written.
+bool writeNewProfile(std::string_view name, std::string& error);
+
+// Deletes profiles/<name>.ini (code 116 when that fails).
+bool deleteProfileFile(std::string_view name);
