@@ -99,7 +99,7 @@ QString pictureUrl(const QString& fileName, const QString& folder) {
 // object name: the same rules serve every window, whatever its controls are called.
 const char* const sheetTemplate = R"QSS(
 QWidget { color: @text@; font-family: "@family@"; font-size: @size@pt; }
-QMainWindow, QDialog { background-color: @window@; @background@ }
+QMainWindow, QDialog { background-color: @window@; @backgroundBlock@ }
 QWidget:disabled { color: @disabledText@; }
 
 PictureBox { background: transparent; border: none; }
@@ -146,7 +146,7 @@ QCheckBox::indicator, QGroupBox::indicator { border-radius: 2px; }
 QRadioButton::indicator { border-radius: 7px; }
 QCheckBox::indicator:hover, QRadioButton::indicator:hover, QGroupBox::indicator:hover { border-color: @accent@; }
 QCheckBox::indicator:checked, QGroupBox::indicator:checked {
-  background-color: @accent@; border-color: @accent@; @checkImage@
+  background-color: @accent@; border-color: @accent@; @checkBlock@
 }
 QRadioButton::indicator:checked {
   border-color: @accent@;
@@ -165,22 +165,8 @@ QLineEdit, QAbstractSpinBox, QComboBox {
 QLineEdit:focus, QAbstractSpinBox:focus, QComboBox:focus { border-color: @accent@; }
 QLineEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled { background-color: @window@; color: @disabledText@; }
 QLineEdit:read-only { background-color: @alternateBase@; }
-QAbstractSpinBox::up-button, QAbstractSpinBox::down-button {
-  subcontrol-origin: border; width: 16px; background-color: @button@; border-left: 1px solid @border@;
-}
-QAbstractSpinBox::up-button { subcontrol-position: top right; border-top-right-radius: @radius@px; }
-QAbstractSpinBox::down-button { subcontrol-position: bottom right; border-bottom-right-radius: @radius@px; }
-QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover { background-color: @buttonHover@; }
-QAbstractSpinBox::up-button:pressed, QAbstractSpinBox::down-button:pressed { background-color: @buttonPressed@; }
-@spinArrows@
-QComboBox { padding-right: 20px; }
-QComboBox::drop-down {
-  subcontrol-origin: padding; subcontrol-position: top right; width: 18px;
-  border-left: 1px solid @border@; background-color: @button@;
-  border-top-right-radius: @radius@px; border-bottom-right-radius: @radius@px;
-}
-QComboBox::drop-down:hover { background-color: @buttonHover@; }
-@comboArrow@
+@spinBlock@
+@comboBlock@
 QComboBox QAbstractItemView {
   background-color: @base@; color: @text@; border: 1px solid @accent@;
   selection-background-color: @selection@; selection-color: @selectionText@; outline: 0;
@@ -250,9 +236,37 @@ QToolTip {
 }
 )QSS";
 
-QString fillTemplate(const std::map<QString, QString>& values) {
+const char* const spinButtons = R"QSS(
+QAbstractSpinBox::up-button, QAbstractSpinBox::down-button {
+  subcontrol-origin: border; width: 16px; background-color: @button@; border-left: 1px solid @border@;
+}
+QAbstractSpinBox::up-button { subcontrol-position: top right; border-top-right-radius: @radius@px; }
+QAbstractSpinBox::down-button { subcontrol-position: bottom right; border-bottom-right-radius: @radius@px; }
+QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover { background-color: @buttonHover@; }
+QAbstractSpinBox::up-button:pressed, QAbstractSpinBox::down-button:pressed { background-color: @buttonPressed@; }
+QAbstractSpinBox::up-arrow { image: @arrowUpUrl@; width: 7px; height: 7px; }
+QAbstractSpinBox::down-arrow { image: @arrowDownUrl@; width: 7px; height: 7px; }
+)QSS";
+
+const char* const comboButton = R"QSS(
+QComboBox { padding-right: 20px; }
+QComboBox::drop-down {
+  subcontrol-origin: padding; subcontrol-position: top right; width: 18px;
+  border-left: 1px solid @border@; background-color: @button@;
+  border-top-right-radius: @radius@px; border-bottom-right-radius: @radius@px;
+}
+QComboBox::drop-down:hover { background-color: @buttonHover@; }
+QComboBox::down-arrow { image: @arrowDownUrl@; width: 9px; height: 9px; }
+)QSS";
+
+// Fills the template in three steps: first the optional blocks, then the skin's values, and the
+// picture paths last, so that a path that happens to hold an '@' is never taken for a placeholder.
+QString fillTemplate(const std::map<QString, QString>& blocks, const std::map<QString, QString>& values,
+                     const std::map<QString, QString>& urls) {
   QString out = QString::fromLatin1(sheetTemplate);
+  for (const auto& [name, block] : blocks) out.replace('@' + name + '@', block);
   for (const auto& [name, value] : values) out.replace('@' + name + '@', value);
+  for (const auto& [name, url] : urls) out.replace('@' + name + '@', url);
   return out;
 }
 
@@ -285,24 +299,22 @@ QString styleSheetFromSkin(std::string_view iniBytes, const QString& pictureFold
   v["padding"] = QString::number(padding);
   v["paddingPressed"] = QString::number(padding + 1);
 
-  const QString background = pictureUrl(readValue(doc, "pictures", "background"), pictureFolder);
-  v["background"] = background.isEmpty() ? QString() : "background-image: " + background + ";";
-  const QString check = pictureUrl(readValue(doc, "pictures", "checkMark"), pictureFolder);
-  v["checkImage"] = check.isEmpty() ? QString() : "image: " + check + ";";
-  // Once the drop-down and spin buttons are styled, Qt draws their arrows only from pictures; without
-  // pictures a small triangle of the button text colour stands in.
-  const QString down = pictureUrl(readValue(doc, "pictures", "arrowDown"), pictureFolder);
-  const QString up = pictureUrl(readValue(doc, "pictures", "arrowUp"), pictureFolder);
-  if (!down.isEmpty()) {
-    v["comboArrow"] = "QComboBox::down-arrow { image: " + down + "; width: 9px; height: 9px; }";
-  }
-  if (!down.isEmpty() && !up.isEmpty()) {
-    v["spinArrows"] = "QAbstractSpinBox::up-arrow { image: " + up + "; width: 7px; height: 7px; }\n"
-                      "QAbstractSpinBox::down-arrow { image: " + down + "; width: 7px; height: 7px; }";
-  }
-  v.try_emplace("comboArrow", QString());
-  v.try_emplace("spinArrows", QString());
-  return fillTemplate(v);
+  std::map<QString, QString> urls;
+  std::map<QString, QString> blocks;
+  auto picture = [&](const char* key) {
+    const QString url = pictureUrl(readValue(doc, "pictures", key), pictureFolder);
+    if (!url.isEmpty()) urls[QString::fromLatin1(key) + "Url"] = url;
+    return !url.isEmpty();
+  };
+  blocks["backgroundBlock"] = picture("background") ? "background-image: @backgroundUrl@;" : "";
+  blocks["checkBlock"] = picture("checkMark") ? "image: @checkMarkUrl@;" : "";
+  // Once the drop-down and spin buttons are styled, Qt draws their arrows only from pictures. Without
+  // pictures those buttons keep the platform's look, arrows included.
+  const bool down = picture("arrowDown");
+  const bool up = picture("arrowUp");
+  blocks["comboBlock"] = down ? QString::fromLatin1(comboButton) : QString();
+  blocks["spinBlock"] = down && up ? QString::fromLatin1(spinButtons) : QString();
+  return fillTemplate(blocks, v, urls);
 }
 
 bool loadMenuSkin(QWidget* window) {

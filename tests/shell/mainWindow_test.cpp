@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QTimer>
 #include <memory>
@@ -11,6 +13,8 @@
 #include "platform/displayModes.h"
 #include "platform/prompter.h"
 #include "settings/currentProfile.h"
+#include "settings/profile.h"
+#include "settings/profile_new.h"
 #include "shell/About.h"
 #include "shell/gameResoruces.h"
 #include "shell/main.h"
@@ -276,6 +280,32 @@ TEST_F(MainWindowSwitches, FullScreenLocksAndClosingGivesTheDesktopBack) {
   ASSERT_TRUE(desktop.workArea.has_value());
   EXPECT_EQ(*desktop.workArea, (platform::Rect{0, 0, 1280, 994}));
   FRM_screenRes = nullptr;
+}
+
+TEST_F(MainWindowSwitches, FirstStartLeadsThroughCreatingAndSelectingAProfile) {
+  folder.write("menu.ini", menuIni(false, true, true));
+  TFRM_profile profiles;
+  TFRM_profileCreate create;
+  FRM_profile = &profiles;
+  FRM_profileCreate = &create;
+  currentProfile.clear();
+  TFRM_main w;
+  // The profile dialog opens by itself: create "ace" in it, then select it.
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [&] {
+      create.EDT_name->setText("ace");
+      create.BTN_create->click();
+    });
+    profiles.BTN_createClick();
+    profiles.BTN_selectClick();
+  });
+  w.finishStartup();
+  FRM_profile = nullptr;
+  FRM_profileCreate = nullptr;
+  EXPECT_EQ(currentProfile, "ace");
+  EXPECT_EQ(w.PNL_user->text(), "user: ace");
+  EXPECT_TRUE(folder.exists("profiles/ace.ini"));
+  EXPECT_TRUE(folder.exists("varnix.ini"));
 }
 
 }  // namespace
