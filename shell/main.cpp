@@ -10,8 +10,10 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QStatusBar>
+#include <QThread>
 #include <cstdio>
 
+#include "engine/notifications.h"
 #include "menuVersion.h"
 #include "multiplayer/multiplayer_serverCreate.h"
 #include "multiplayer/multiplayer_sessionList.h"
@@ -115,6 +117,11 @@ TFRM_main::TFRM_main(QWidget* parent) : QMainWindow(parent) {
   readSwitches();
   startPending = true;
   iniSetFile(platform::programPath("varnix.ini"));
+
+  notifications_.setHandler([this](uint32_t dwData, const QByteArray& bytes) { return handleCopyData(dwData, bytes); });
+  notifications_.setTitle(windowTitle());
+  // The plug-in finds the menu by its current title, so the endpoint follows every change of it.
+  connect(this, &QWidget::windowTitleChanged, this, [this](const QString& title) { notifications_.setTitle(title); });
 
   MainWindowServices services;
   services.showUser = [this](const std::string& name) { showUser(name); };
@@ -293,6 +300,35 @@ void TFRM_main::selectStartProfile() {
   }
   if (!haveProfile) showProfiles();
   showUser(currentProfile);
+}
+
+int TFRM_main::noticePauseMs = 1500;
+
+uint32_t TFRM_main::handleCopyData(uint32_t, const QByteArray& bytes) {
+  try {
+    const std::string text = notificationText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    // The engine's scripts go on before the menu reacts; the sender has stopped waiting by then.
+    if (noticePauseMs > 0) QThread::msleep(static_cast<unsigned long>(noticePauseMs));
+    switch (classifyNotification(text)) {
+      case EngineNotice::close:
+        engineStarted = false;
+        setEnabled(true);
+        if (FRM_singleplayer && FRM_singleplayer->isVisible()) FRM_singleplayer->handleSingleResult();
+        startMusic();
+        break;
+      case EngineNotice::restart:
+        setEnabled(true);
+        break;
+      case EngineNotice::started:
+        engineStarted = true;
+        break;
+      case EngineNotice::other:
+        break;
+    }
+  } catch (const std::exception& e) {
+    settings::errorLog(settings::err::interpretMessage145, e.what());
+  }
+  return 0;
 }
 
 void TFRM_main::Profiles1Click() {

@@ -1,6 +1,9 @@
 #pragma once
 #include <QMainWindow>
+#include <cstdint>
 #include <string>
+
+#include "platform/copyData.h"
 
 class PictureBox;
 class QAction;
@@ -57,6 +60,11 @@ class TFRM_main : public QMainWindow {
   StatusPanel* PNL_user;
   StatusPanel* PNL_version;
 
+  // The engine's notifications (through its plug-in) arrive here, addressed by the window's title.
+  uint32_t handleCopyData(uint32_t dwData, const QByteArray& bytes);
+  // How long each notification holds the menu before it is handled (milliseconds).
+  static int noticePauseMs;
+
   void Profiles1Click();
   void Start1Click();
   void Joinasession1Click();
@@ -77,6 +85,7 @@ class TFRM_main : public QMainWindow {
   bool passesSpectatorCheck(int refusalMessage);
   void closeHandling();
 
+  platform::CopyDataEndpoint notifications_;
   bool handlingKey_ = false;
   bool normalWindow_ = false;
   bool closing_ = false;

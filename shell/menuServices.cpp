@@ -15,6 +15,11 @@ void setMainWindowServices(MainWindowServices services) {
   installed = std::move(services);
 }
 
+void setMusicHooks(std::function<void()> start, std::function<void()> stop) {
+  installed.startMusic = std::move(start);
+  installed.stopMusic = std::move(stop);
+}
+
 void showUser(const std::string& name) {
   if (installed.showUser) installed.showUser(name);
 }

@@ -37,3 +37,5 @@ struct MainWindowServices {
   std::function<void()> stopMusic;
 };
 void setMainWindowServices(MainWindowServices services);
+// Replaces only the music hooks, leaving the other services as they are.
+void setMusicHooks(std::function<void()> start, std::function<void()> stop);

@@ -28,7 +28,7 @@ struct Setting {
 constexpr Setting colorSettings[] = {
     {"window", "#12161f"},        {"text", "#d6dde8"},          {"disabledText", "#5d6778"},
     {"base", "#0b0e14"},          {"alternateBase", "#121722"}, {"border", "#2c3547"},
-    {"accent", "#3fb6e8"},        {"accentText", "#061018"},    {"selection", "#1f5f8b"},
+    {"accent", "#3fb6e8"},        {"selection", "#1f5f8b"},
     {"selectionText", "#ffffff"}, {"button", "#1f2736"},        {"buttonHover", "#2a3750"},
     {"buttonPressed", "#141a25"}, {"buttonText", "#e4ebf5"},    {"header", "#1a2130"},
     {"headerText", "#9fb3cc"},    {"menuBar", "#0a0d13"},       {"menuText", "#cfd8e6"},
@@ -134,7 +134,7 @@ QGroupBox {
 }
 QGroupBox::title {
   subcontrol-origin: margin; subcontrol-position: top left; left: 10px; padding: 0 4px;
-  color: @groupTitle@; @titleWeight@
+  color: @groupTitle@;
 }
 QGroupBox::title:disabled { color: @disabledText@; }
 
@@ -292,7 +292,6 @@ QString styleSheetFromSkin(std::string_view iniBytes, const QString& pictureFold
   }
   v["family"] = familyText(readValue(doc, "font", "family"));
   v["size"] = QString::number(numberIn(readValue(doc, "font", "size"), 6, 32, defaultPointSize));
-  v["titleWeight"] = flag(readValue(doc, "font", "groupTitleBold"), true) ? "font-weight: bold;" : "";
   v["buttonWeight"] = flag(readValue(doc, "font", "buttonBold"), false) ? "font-weight: bold;" : "";
   v["radius"] = QString::number(numberIn(readValue(doc, "shape", "radius"), 0, 12, defaultRadius));
   const int padding = numberIn(readValue(doc, "shape", "padding"), 1, 12, defaultPadding);
@@ -332,6 +331,9 @@ bool loadMenuSkin(QWidget* window) {
     c.size = info.size();
     c.sheet = styleSheetFromSkin(r.bytes, info.absolutePath());
   }
+  // A window that already carries a sheet of its own and is not polished yet keeps the palettes of that
+  // first sheet when another one is set straight over it; clearing it first lets the skin take over.
+  if (!window->styleSheet().isEmpty() && window->styleSheet() != c.sheet) window->setStyleSheet(QString());
   window->setStyleSheet(c.sheet);
   return true;
 }

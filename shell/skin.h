@@ -7,12 +7,12 @@ class QWidget;
 
 // The menu's look. menu/skin.ini of the program folder describes it in our own INI format:
 //
-//   [colors]    window, text, disabledText, base, alternateBase, border, accent, accentText,
+//   [colors]    window, text, disabledText, base, alternateBase, border, accent,
 //               selection, selectionText, button, buttonHover, buttonPressed, buttonText,
 //               header, headerText, menuBar, menuText, menuHighlight, menuHighlightText,
 //               statusBar, tooltip, tooltipText, groupTitle, scrollHandle, progress
 //               (any colour Qt understands: #rgb, #rrggbb, #aarrggbb, or a name such as "navy")
-//   [font]      family, size (points), groupTitleBold, buttonBold (0/1)
+//   [font]      family, size (points), buttonBold (0/1)
 //   [shape]     radius (pixels of rounded corners), padding (pixels inside buttons and fields)
 //   [pictures]  background (behind windows and dialogs), checkMark, arrowDown, arrowUp: file names
 //               beside skin.ini; a picture that is missing is simply not used

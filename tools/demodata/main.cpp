@@ -79,7 +79,8 @@ QImage splash() {
 
 // A medal seen through the glass: grey and faint, for a difficulty not yet mastered.
 QImage ghost(const QImage& medal) {
-  QImage out = medal.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // Worked on straight (not premultiplied) colours, so the bluish tint can never exceed the alpha.
+  QImage out = medal.convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < out.height(); ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
     for (int x = 0; x < out.width(); ++x) {

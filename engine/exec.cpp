@@ -1,0 +1,122 @@
+#include "engine/exec.h"
+
+#include <algorithm>
+
+#include "platform/fileOps.h"
+#include "platform/launchProcess.h"
+#include "platform/processNames.h"
+#include "platform/programFolder.h"
+#include "settings/errorMessages.h"
+#include "settings/iniParse.h"
+#include "shell/menuServices.h"
+
+namespace {
+
+EngineLauncher& launcher() {
+  static EngineLauncher l;
+  return l;
+}
+
+ProcessNamesSource& namesSource() {
+  static ProcessNamesSource s;
+  return s;
+}
+
+const char* pick(int value, std::initializer_list<const char*> byValue) {
+  if (value < 0 || value >= static_cast<int>(byValue.size())) return "";
+  return byValue.begin()[value];
+}
+
+}  // namespace
+
+EngineLauncher setEngineLauncher(EngineLauncher l) {
+  EngineLauncher previous = std::move(launcher());
+  launcher() = std::move(l);
+  return previous;
+}
+
+ProcessNamesSource setProcessNamesSource(ProcessNamesSource s) {
+  ProcessNamesSource previous = std::move(namesSource());
+  namesSource() = std::move(s);
+  return previous;
+}
+
+std::string enginePath() {
+  return platform::programPath("bin/acknex.exe");
+}
+
+void engineRun(const std::string& parameters, const std::string& file) {
+  // Nothing is shown to the player here: a caller waiting for the engine sees that none runs.
+  if (!platform::fileExists(file)) {
+    settings::errorLog(settings::err::engineNotFound143);
+    return;
+  }
+  engineLaunch(file, parameters + engineOptions());
+}
+
+std::string engineOptions() {
+  // Without a usable settings file the readers give their defaults and the game still starts.
+  const bool opened = iniOpen();
+  const std::string name = iniReadString("player", "name");
+  const bool spectator = iniReadBool("player", "spectator");
+  const int videoMode = iniReadInteger("gfx", "video_mode");
+  const int videoDepth = iniReadInteger("gfx", "video_depth");
+  const bool windowed = iniReadBool("gfx", "video_wnd");
+  int nexus = iniReadInteger("gfx", "nexus");
+  const bool tripleBuffer = iniReadBool("gfx", "d3d_trippleBuffering");
+  const int texSize = iniReadInteger("gfx", "d3d_texSize");
+  const bool shadows32 = iniReadBool("gfx", "d3d_shadowsRes");
+  const bool highColor = iniReadBool("gfx", "d3d_highColor");
+  const bool highResLights = iniReadBool("gfx", "d3d_highresLights");
+  const int objectDetail = iniReadInteger("gfx", "d3d_levelObjectDetail");
+
+  // 0 is also what a missing key reads as; both give the engine its usual size.
+  if (nexus == 0) nexus = 100;
+
+  std::string o;
+  o += " -nx " + std::to_string(nexus);
+  // The diagnostics switch keeps its trailing blank, so two blanks stand before the next switch. Split
+  // into arguments that makes no difference, but the line stays as the game has always received it.
+  o += " -diag ";
+  o += " -d brennwick";
+  o += " -pl " + name;
+  o += " -d gfx_videoMode_" + std::to_string(videoMode + 6);
+  o += videoDepth != 0 ? " -d gfx_videoDepth_32" : " -d gfx_videoDepth_16";
+  o += windowed ? " -d gfx_videoWindowed" : " -d gfx_videoFullscreen";
+  o += tripleBuffer ? " -d gfx_videoTrippleBuffer" : " -d gfx_videoDoubleBuffer";
+  o += pick(texSize, {" -d gfx_videoTexLimit128", " -d gfx_videoTexLimit256", " -d gfx_videoTexLimit512"});
+  o += pick(objectDetail, {" -d gfx_objDetailLow", " -d gfx_objDetailMedium", " -d gfx_objDetailHigh"});
+  o += shadows32 ? " -d gfx_videoShadowDepth32" : " -d gfx_videoShadowDepth16";
+  o += highColor ? " -d gfx_videoAlphaDepth32" : " -d gfx_videoAlphaDepth16";
+  if (spectator) o += " -d spectator";
+  if (highResLights) o += " -d gfx_videoHighResDynLight";
+
+  if (opened) iniClose();
+  return o;
+}
+
+bool engineLaunch(const std::string& file, const std::string& parameters) {
+  // The menu never reads this key; the game's scripts do.
+  if (iniOpen()) {
+    iniWriteInteger("server", "run", 0);
+    iniClose();
+  }
+
+  std::string error;
+  const std::vector<std::string> args = platform::splitAtBlanks(parameters);
+  const std::string& workingDir = platform::programFolder();
+  const bool started = launcher() ? launcher()(file, args, workingDir, error)
+                                  : platform::launchProcess(file, args, workingDir, error);
+  if (!started) {
+    settings::errorLog(error);
+    return false;
+  }
+  // The game brings its own sound; the menu's comes back with the engine's close notification.
+  if (!menuFlags().noMusic) stopMusic();
+  return true;
+}
+
+bool engineIsRunning() {
+  const std::vector<std::string> names = namesSource() ? namesSource()() : platform::processNames();
+  return std::find(names.begin(), names.end(), "acknex.exe") != names.end();
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+// The engine launcher: every game start ends here. The engine is a program of its own, started with a
+// command line of the caller's prefix and the switches built from the settings file; we never wait for
+// it, what it does later arrives as its notifications.
+
+// Starts file (normally enginePath()) with parameters followed directly by engineOptions(). A missing
+// file is logged (code 143) and nothing else happens.
+void engineRun(const std::string& parameters, const std::string& file);
+
+// The option switches from [gfx] and [player], each beginning with a blank.
+std::string engineOptions();
+
+// Writes [server] run = 0 for the game, then starts file with the parameters split at blanks and the
+// program folder as working directory. On success the menu music stops (unless noMusic); on failure
+// the system's error text is logged. True when the process was started.
+bool engineLaunch(const std::string& file, const std::string& parameters);
+
+// True while any process named acknex.exe (in any case, from any folder) exists.
+bool engineIsRunning();
+
+// bin/acknex.exe in the program folder.
+std::string enginePath();
+
+// What starts the process and what lists the running processes; platform::launchProcess and
+// platform::processNames() until replaced (tests). Each setter returns the one it replaced; an empty
+// function restores the real one.
+using EngineLauncher = std::function<bool(const std::string& file, const std::vector<std::string>& args,
+                                          const std::string& workingDir, std::string& error)>;
+EngineLauncher setEngineLauncher(EngineLauncher launcher);
+using ProcessNamesSource = std::function<std::vector<std::string>()>;
+ProcessNamesSource setProcessNamesSource(ProcessNamesSource source);

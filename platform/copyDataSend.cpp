@@ -1,0 +1,183 @@
+#include "copyDataSend.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace platform {
+namespace {
+
+constexpr char namePrefix[] = "varnix-copydata-";
+// sun_path holds 108 bytes; the first is the zero byte that makes the name abstract.
+constexpr size_t maxNameBytes = sizeof(sockaddr_un::sun_path) - 1;
+constexpr size_t hashedTitlePrefix = 16;
+
+void appendHex(std::string& out, std::string_view bytes) {
+  static const char digits[] = "0123456789abcdef";
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+}
+
+uint64_t fnv1a64(std::string_view bytes, uint64_t h = 0xcbf29ce484222325ull) {
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+int64_t nowMs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+int remainingMs(int64_t deadline) {
+  const int64_t left = deadline - nowMs();
+  return left > 0 ? int(left) : 0;
+}
+
+// Waits until fd is ready for events or the deadline passes; false (errno ETIMEDOUT) on the latter.
+bool waitFor(int fd, short events, int64_t deadline) {
+  for (;;) {
+    pollfd p{fd, events, 0};
+    const int n = ::poll(&p, 1, remainingMs(deadline));
+    if (n > 0) return true;
+    if (n == 0) {
+      errno = ETIMEDOUT;
+      return false;
+    }
+    if (errno != EINTR) return false;
+  }
+}
+
+bool sendAll(int fd, const unsigned char* bytes, size_t length, int64_t deadline) {
+  while (length > 0) {
+    const ssize_t n = ::send(fd, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      bytes += n;
+      length -= size_t(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!waitFor(fd, POLLOUT, deadline)) return false;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+// Connects to the abstract name: copyDataSent when connected, copyDataNotFound when nobody listens
+// under it, copyDataFailed (errno set) otherwise. A listener whose queue is full is retried until the
+// deadline, as a busy window is still a window.
+int connectTo(int fd, const std::string& name, int64_t deadline) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, name.data(), name.size());
+  const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + name.size());
+  for (;;) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) return copyDataSent;
+    if (errno == ECONNREFUSED || errno == ENOENT) return copyDataNotFound;
+    if (errno == EINTR) continue;
+    if (errno == EINPROGRESS) {
+      if (!waitFor(fd, POLLOUT, deadline)) return copyDataFailed;
+      int error = 0;
+      socklen_t size = sizeof error;
+      if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return copyDataFailed;
+      if (error == 0) return copyDataSent;
+      errno = error;
+      return error == ECONNREFUSED ? copyDataNotFound : copyDataFailed;
+    }
+    if (errno != EAGAIN) return copyDataFailed;
+    if (remainingMs(deadline) == 0) {
+      errno = ETIMEDOUT;
+      return copyDataFailed;
+    }
+    timespec pause{0, 10 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+void putLe32(unsigned char* out, uint32_t v) {
+  out[0] = static_cast<unsigned char>(v);
+  out[1] = static_cast<unsigned char>(v >> 8);
+  out[2] = static_cast<unsigned char>(v >> 16);
+  out[3] = static_cast<unsigned char>(v >> 24);
+}
+
+}  // namespace
+
+std::string copyDataSocketName(std::string_view title, uid_t uid, std::string_view scope) {
+  std::string name(1, '\0');
+  name += namePrefix;
+  name += std::to_string(uid);
+  name += '-';
+  std::string body;
+  appendHex(body, title);
+  if (!scope.empty()) {
+    body += '.';
+    appendHex(body, scope);
+  }
+  if (name.size() - 1 + body.size() > maxNameBytes) {
+    // Long titles keep a readable start; the hash covers every byte of title and scope, and the
+    // separator keeps ("ab", "c") apart from ("a", "bc").
+    body.clear();
+    appendHex(body, title.substr(0, hashedTitlePrefix));
+    body += '~';
+    const uint64_t h = fnv1a64(scope, fnv1a64(std::string_view("\0", 1), fnv1a64(title)));
+    for (int shift = 56; shift >= 0; shift -= 8) {
+      const char byte = static_cast<char>((h >> shift) & 0xff);
+      appendHex(body, std::string_view(&byte, 1));
+    }
+  }
+  return name + body;
+}
+
+std::string copyDataSocketName(std::string_view title) {
+  const char* scope = std::getenv(copyDataScopeVariable);
+  return copyDataSocketName(title, ::geteuid(), scope ? scope : "");
+}
+
+int sendCopyData(const char* title, uint32_t dwData, const void* data, uint32_t cbData,
+                 int timeoutMs) {
+  const int64_t deadline = nowMs() + (timeoutMs > 0 ? timeoutMs : 0);
+  if (!data && cbData > 0) {
+    errno = EINVAL;
+    return copyDataFailed;
+  }
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return copyDataFailed;
+
+  int result = connectTo(fd, copyDataSocketName(title ? title : ""), deadline);
+  if (result == copyDataSent) {
+    unsigned char header[8];
+    putLe32(header, dwData);
+    putLe32(header + 4, cbData);
+    if (!sendAll(fd, header, sizeof header, deadline) ||
+        !sendAll(fd, static_cast<const unsigned char*>(data), cbData, deadline)) {
+      result = copyDataFailed;
+    } else {
+      // The endpoint answers once its handler is done. We wait for that only as long as the
+      // deadline allows and do not look at it: a slow menu still gets the record.
+      unsigned char answer[4];
+      if (waitFor(fd, POLLIN, deadline)) (void)::recv(fd, answer, sizeof answer, MSG_DONTWAIT);
+    }
+  }
+  const int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return result;
+}
+
+}  // namespace platform

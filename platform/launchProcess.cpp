@@ -1,0 +1,117 @@
+#include "launchProcess.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <system_error>
+#include <thread>
+
+#include "platform/fileOps.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+// Owns the posix_spawn descriptions so every way out of launchProcess releases them.
+struct SpawnSetup {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  bool haveActions = false;
+  bool haveAttributes = false;
+  ~SpawnSetup() {
+    if (haveActions) posix_spawn_file_actions_destroy(&actions);
+    if (haveAttributes) posix_spawnattr_destroy(&attributes);
+  }
+};
+
+// The engine runs for as long as the player plays, and we never look at its exit status; yet an exited
+// child that nobody waits for stays a zombie until the menu ends. Ignoring SIGCHLD would reap it, but
+// that setting is process-wide and would take exit statuses away from every other child we run (Qt's
+// process class waits for its own). So each launched child gets a small detached thread that waits for
+// exactly that pid and nothing else. It touches no shared state, so it may outlive everything, and a
+// blocked waitpid costs nothing while the game runs.
+void reapInBackground(pid_t pid) {
+  try {
+    std::thread([pid] {
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: the game still runs; only its exit leaves a zombie until the menu ends.
+  }
+}
+
+}  // namespace
+
+bool launchProcess(const std::string& file, const std::vector<std::string>& args, const std::string& workingDir,
+                   std::string& error) {
+  SpawnSetup setup;
+  int rc = posix_spawn_file_actions_init(&setup.actions);
+  if (rc != 0) {
+    error = systemErrorText(rc);
+    return false;
+  }
+  setup.haveActions = true;
+  if (!workingDir.empty()) {
+    rc = posix_spawn_file_actions_addchdir_np(&setup.actions, workingDir.c_str());
+    if (rc != 0) {
+      error = systemErrorText(rc);
+      return false;
+    }
+  }
+
+  // The child starts from a clean signal state: our threads may block signals they handle elsewhere
+  // (termination requests go through the event loop), and a blocked or ignored SIGINT/SIGTERM/SIGPIPE
+  // inherited by the game would make it impossible to stop the usual way.
+  rc = posix_spawnattr_init(&setup.attributes);
+  if (rc != 0) {
+    error = systemErrorText(rc);
+    return false;
+  }
+  setup.haveAttributes = true;
+  sigset_t none;
+  sigset_t all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&setup.attributes, &none);
+  posix_spawnattr_setsigdefault(&setup.attributes, &all);
+  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 2);
+  argv.push_back(const_cast<char*>(file.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  // glibc's posix_spawn returns only after the child has executed file (or failed to: a missing file,
+  // no execute permission, a bad working directory all come back as the result), which is the moment
+  // the process exists.
+  pid_t pid = 0;
+  rc = posix_spawn(&pid, file.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
+  if (rc != 0) {
+    error = systemErrorText(rc);
+    return false;
+  }
+  reapInBackground(pid);
+  return true;
+}
+
+std::vector<std::string> splitAtBlanks(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = text.find_first_not_of(' ', pos);
+    if (start == std::string_view::npos) break;
+    std::size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    words.emplace_back(text.substr(start, end - start));
+    pos = end;
+  }
+  return words;
+}
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Starting another program, the engine above all. A program is always started as {file, argument list,
+// working directory}, never as a joined text handed to a shell: a blank or a shell character in a
+// player's or session's name can then never turn into a second command.
+namespace platform {
+
+// Starts file with args (argv[1..]; argv[0] is file) in workingDir and returns once the new process
+// exists and runs file. The process is not waited on and no handle is kept; its exit status is collected
+// in the background so it never lingers as a zombie. On failure error holds the system's text.
+bool launchProcess(const std::string& file, const std::vector<std::string>& args, const std::string& workingDir,
+                   std::string& error);
+
+// A parameter text split at blanks into arguments. A run of blanks separates two arguments and never
+// gives an empty one; nothing is quoted.
+std::vector<std::string> splitAtBlanks(std::string_view text);
+
+}  // namespace platform

@@ -1,0 +1,191 @@
+#include "musicPlayer.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <atomic>
+
+namespace platform {
+namespace {
+
+class SdlMusicPlayer;
+// SDL_mixer has a single music stream and a single end-of-music hook, so at most one player owns them.
+std::atomic<SdlMusicPlayer*> hookOwner{nullptr};
+
+class SdlMusicPlayer : public MusicPlayer {
+ public:
+  explicit SdlMusicPlayer(std::string audioDriver) : driver_(std::move(audioDriver)) {}
+
+  ~SdlMusicPlayer() override {
+    SdlMusicPlayer* self = this;
+    hookOwner.compare_exchange_strong(self, nullptr);
+    if (deviceOpen_) {
+      Mix_HookMusicFinished(nullptr);
+      Mix_HaltMusic();
+    }
+    if (music_) Mix_FreeMusic(music_);
+    if (deviceOpen_) Mix_CloseAudio();
+    if (sdlAudioUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  bool open(const std::string& wavPath, std::string& error) override {
+    if (!openDevice(error)) return false;
+    if (music_) {
+      stop();
+      Mix_FreeMusic(music_);
+      music_ = nullptr;
+    }
+    mode_ = MusicMode::notOpen;
+    music_ = Mix_LoadMUS(wavPath.c_str());
+    if (!music_) {
+      error = Mix_GetError();
+      return false;
+    }
+    mode_ = MusicMode::stopped;
+    return true;
+  }
+
+  bool play(std::string& error) override {
+    if (!music_) {
+      error = "no music file is open";
+      return false;
+    }
+    // Loops of -1: the mixer starts the tune again at its end by itself, for as long as it plays.
+    if (Mix_PlayMusic(music_, -1) != 0) {
+      error = Mix_GetError();
+      return false;
+    }
+    mode_ = MusicMode::playing;
+    return true;
+  }
+
+  void stop() override {
+    if (!music_) return;
+    mode_ = MusicMode::stopped;
+    Mix_HaltMusic();
+  }
+
+  MusicMode mode() const override {
+    // The mixer may have dropped the tune on its own since we last looked (the device went away).
+    if (mode_ == MusicMode::playing && !Mix_PlayingMusic()) return MusicMode::ended;
+    return mode_;
+  }
+
+ private:
+  bool openDevice(std::string& error) {
+    if (deviceOpen_) return true;
+    if (!sdlAudioUp_) {
+      if (!driver_.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver_.c_str());
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return false;
+      }
+      sdlAudioUp_ = true;
+    }
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS, 2048) != 0) {
+      error = Mix_GetError();
+      return false;
+    }
+    deviceOpen_ = true;
+    hookOwner.store(this);
+    Mix_HookMusicFinished(&SdlMusicPlayer::musicFinished);
+    return true;
+  }
+
+  // SDL calls this on its audio thread when a tune ends by itself, and inside Mix_HaltMusic on ours,
+  // with the mixer locked both times: no mixer call may happen here. The handler runs later on the UI
+  // thread, through the application's event queue, and finds the player there again only if it still
+  // exists (it is destroyed on that thread too).
+  static void musicFinished() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+          if (SdlMusicPlayer* p = hookOwner.load()) p->deliverFinished();
+        },
+        Qt::QueuedConnection);
+  }
+
+  void deliverFinished() {
+    if (mode_ == MusicMode::playing && !Mix_PlayingMusic()) mode_ = MusicMode::ended;
+    notifyFinished();
+  }
+
+  std::string driver_;
+  bool sdlAudioUp_ = false;
+  bool deviceOpen_ = false;
+  Mix_Music* music_ = nullptr;
+  MusicMode mode_ = MusicMode::notOpen;
+};
+
+MusicPlayer* installed = nullptr;
+
+MusicPlayer& sdlPlayer() {
+  static const std::unique_ptr<MusicPlayer> player = makeSdlMusicPlayer();
+  return *player;
+}
+
+}  // namespace
+
+std::unique_ptr<MusicPlayer> makeSdlMusicPlayer(std::string audioDriver) {
+  return std::make_unique<SdlMusicPlayer>(std::move(audioDriver));
+}
+
+MusicPlayer& musicPlayer() {
+  return installed ? *installed : sdlPlayer();
+}
+
+MusicPlayer* setMusicPlayer(MusicPlayer* p) {
+  MusicPlayer* previous = installed;
+  installed = p;
+  return previous;
+}
+
+bool FakeMusicPlayer::open(const std::string& wavPath, std::string& error) {
+  calls_.push_back("open " + wavPath);
+  // Like the real one: opening another file first stops what plays.
+  if (mode_ == MusicMode::playing) {
+    mode_ = MusicMode::stopped;
+    notifyFinished();
+  }
+  if (!failOpen.empty()) {
+    mode_ = MusicMode::notOpen;
+    error = failOpen;
+    return false;
+  }
+  mode_ = MusicMode::stopped;
+  return true;
+}
+
+bool FakeMusicPlayer::play(std::string& error) {
+  calls_.push_back("play");
+  if (!failPlay.empty()) {
+    error = failPlay;
+    return false;
+  }
+  if (mode_ == MusicMode::notOpen) {
+    error = "no music file is open";
+    return false;
+  }
+  mode_ = MusicMode::playing;
+  return true;
+}
+
+void FakeMusicPlayer::stop() {
+  calls_.push_back("stop");
+  if (mode_ == MusicMode::notOpen) return;
+  const bool wasPlaying = mode_ == MusicMode::playing;
+  mode_ = MusicMode::stopped;
+  // The real mixer reports a halted tune as finished too; the handler must see the stop in mode().
+  if (wasPlaying) notifyFinished();
+}
+
+void FakeMusicPlayer::endByItself() {
+  mode_ = MusicMode::ended;
+  notifyFinished();
+}
+
+}  // namespace platform

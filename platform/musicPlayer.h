@@ -1,0 +1,91 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The menu's music player: one wave file, played over and over. The real one plays through SDL2_mixer;
+// tests install a FakeMusicPlayer that records what it was asked and can be told to fail.
+namespace platform {
+
+enum class MusicMode {
+  notOpen,  // nothing opened yet, or the last open failed
+  stopped,  // opened, and either never played or stopped on request
+  playing,
+  ended,    // the tune ended by itself (the device went away, the file broke off)
+};
+
+class MusicPlayer {
+ public:
+  virtual ~MusicPlayer() = default;
+
+  // Opens wavPath for playing, replacing any file opened before (which stops it). False with the
+  // library's or the system's text in error when the audio device or the file cannot be used.
+  virtual bool open(const std::string& wavPath, std::string& error) = 0;
+  // Plays the opened file from the start; at its end it starts again by itself.
+  virtual bool play(std::string& error) = 0;
+  virtual void stop() = 0;
+  virtual MusicMode mode() const = 0;
+  bool isPlaying() const { return mode() == MusicMode::playing; }
+
+  // Called on the UI thread whenever a play has come to an end: by itself or because it was stopped or
+  // replaced. The handler tells the cases apart by mode(). Null removes it.
+  void setFinishedHandler(std::function<void()> handler) { finished_ = std::move(handler); }
+
+ protected:
+  void notifyFinished() {
+    if (finished_) finished_();
+  }
+
+ private:
+  std::function<void()> finished_;
+};
+
+// The SDL2_mixer player. audioDriver, when not empty, chooses SDL's audio driver ("dummy" or "disk" on
+// a machine without sound card); otherwise SDL picks one, or takes SDL_AUDIODRIVER from the environment.
+// Its end-of-play notifications are handed to the Qt event loop of the application, as SDL reports them
+// on its audio thread.
+std::unique_ptr<MusicPlayer> makeSdlMusicPlayer(std::string audioDriver = {});
+
+// The player in use. Until one is installed this is an SDL player created on first use.
+MusicPlayer& musicPlayer();
+// Installs p (not owned; null restores the SDL player) and returns the one it replaced (null when that
+// was the SDL player).
+MusicPlayer* setMusicPlayer(MusicPlayer* p);
+
+// Records every call as a line ("open <path>", "play", "stop"); open and play fail while a failure
+// text is set.
+class FakeMusicPlayer : public MusicPlayer {
+ public:
+  bool open(const std::string& wavPath, std::string& error) override;
+  bool play(std::string& error) override;
+  void stop() override;
+  MusicMode mode() const override { return mode_; }
+
+  // The tune ends by itself: the mode becomes ended and the finished handler runs.
+  void endByItself();
+  void setMode(MusicMode m) { mode_ = m; }
+
+  std::string failOpen;  // non-empty: open fails with this text
+  std::string failPlay;  // non-empty: play fails with this text
+  const std::vector<std::string>& calls() const { return calls_; }
+  void clearCalls() { calls_.clear(); }
+
+ private:
+  MusicMode mode_ = MusicMode::notOpen;
+  std::vector<std::string> calls_;
+};
+
+// Installs a player for the lifetime of a scope (tests).
+class ScopedMusicPlayer {
+ public:
+  explicit ScopedMusicPlayer(MusicPlayer& p) : previous_(setMusicPlayer(&p)) {}
+  ~ScopedMusicPlayer() { setMusicPlayer(previous_); }
+  ScopedMusicPlayer(const ScopedMusicPlayer&) = delete;
+  ScopedMusicPlayer& operator=(const ScopedMusicPlayer&) = delete;
+
+ private:
+  MusicPlayer* previous_;
+};
+
+}  // namespace platform

@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "engine/exec.h"
+#include "platform/launchProcess.h"
+#include "platform/musicPlayer.h"
+#include "platform/processNames.h"
+#include "settings/currentProfile.h"
+#include "settings/errorMessages.h"
+#include "settings/iniParse.h"
+#include "shell/menuServices.h"
+#include "shell/music.h"
+#include "testSupport.h"
+
+namespace {
+
+constexpr const char* singleOnMap2 = "main_all.wdl -d singleplayer -d level_2";
+
+// The command line of a single-player start on map 2 with the settings of a new profile.
+constexpr const char* defaultCommandLine =
+    "main_all.wdl -d singleplayer -d level_2 -nx 100 -diag  -d brennwick -pl unnamed -d gfx_videoMode_8 "
+    "-d gfx_videoDepth_32 -d gfx_videoFullscreen -d gfx_videoTrippleBuffer -d gfx_videoTexLimit512 "
+    "-d gfx_objDetailHigh -d gfx_videoShadowDepth32 -d gfx_videoAlphaDepth32 -d gfx_videoHighResDynLight";
+
+struct Launch {
+  std::string file;
+  std::vector<std::string> args;
+  std::string workingDir;
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    currentProfile.clear();
+    menuFlags() = {};
+    iniSetFile(folder.path("varnix.ini"));
+    installMenuMusic();
+    // The menu music is playing, as it does while the player is in the menu.
+    music.setMode(platform::MusicMode::playing);
+  }
+  void TearDown() override {
+    setEngineLauncher({});
+    setProcessNamesSource({});
+    setMusicHooks({}, {});
+    menuFlags() = {};
+    currentProfile.clear();
+  }
+
+  // Launches are recorded instead of started; failText makes the start fail.
+  void recordLaunches(std::string failText = {}) {
+    setEngineLauncher([this, failText](const std::string& file, const std::vector<std::string>& args,
+                                       const std::string& workingDir, std::string& error) {
+      launches.push_back({file, args, workingDir});
+      error = failText;
+      return failText.empty();
+    });
+  }
+  void defaults() { ASSERT_TRUE(writeDefaultSettings(folder.path("varnix.ini"))); }
+  void store(const char* section, const char* key, const char* value) {
+    ASSERT_TRUE(iniOpen());
+    iniWriteString(section, key, value);
+    iniClose();
+  }
+  std::optional<std::string> stored(const char* section, const char* key) {
+    EXPECT_TRUE(iniOpen());
+    auto value = iniReadRaw(section, key);
+    iniRelease();
+    return value;
+  }
+  std::string log() const { return folder.exists("menuError.log") ? folder.read("menuError.log") : ""; }
+  // The log holds exactly one entry, with this message.
+  void expectLoggedOnce(const std::string& message) {
+    const std::string text = log();
+    const auto from = text.find("// from: ");
+    ASSERT_NE(from, std::string::npos) << "nothing logged";
+    const auto end = text.find("\r\n", from);
+    const std::string when = text.substr(from + 9, end - from - 9);
+    EXPECT_EQ(text, settings::formatLogEntry(message, when));
+  }
+
+  TempProgramFolder folder;
+  platform::FakeMusicPlayer music;
+  platform::ScopedMusicPlayer useFake{music};
+  std::vector<Launch> launches;
+};
+
+TEST_F(EngineTest, NewProfileGivesTheKnownCommandLine) {
+  defaults();
+  folder.write("bin/acknex.exe", "not run: the launch is recorded");
+  recordLaunches();
+
+  EXPECT_EQ(singleOnMap2 + engineOptions(), defaultCommandLine);
+  engineRun(singleOnMap2, enginePath());
+
+  ASSERT_EQ(launches.size(), 1u);
+  EXPECT_EQ(launches[0].file, folder.path("bin/acknex.exe"));
+  EXPECT_EQ(launches[0].args, platform::splitAtBlanks(defaultCommandLine));
+  EXPECT_EQ(launches[0].workingDir, platform::programFolder());
+  EXPECT_FALSE(iniIsOpen());
+  EXPECT_EQ(log(), "");
+}
+
+TEST_F(EngineTest, EverySwitchFollowsItsSetting) {
+  struct Case {
+    const char* settings;  // nullptr: no settings file at all
+    const char* options;
+  };
+  const Case cases[] = {
+      // Each setting the other way round from a new profile's; texture size and object detail out of
+      // range give no switch at all.
+      {"[player]\r\nname=ace\r\nspectator=1\r\n"
+       "[gfx]\r\nnexus=64\r\nvideo_mode=0\r\nvideo_depth=0\r\nvideo_wnd=1\r\nd3d_trippleBuffering=0\r\n"
+       "d3d_texSize=3\r\nd3d_levelObjectDetail=-1\r\nd3d_shadowsRes=0\r\nd3d_highColor=0\r\n"
+       "d3d_highresLights=0\r\n",
+       " -nx 64 -diag  -d brennwick -pl ace -d gfx_videoMode_6 -d gfx_videoDepth_16 -d gfx_videoWindowed"
+       " -d gfx_videoDoubleBuffer -d gfx_videoShadowDepth16 -d gfx_videoAlphaDepth16 -d spectator"},
+      // Spectator and high-resolution lights together, in that order.
+      {"[player]\r\nname=ace\r\nspectator=1\r\n"
+       "[gfx]\r\nvideo_mode=1\r\nvideo_depth=2\r\nd3d_texSize=1\r\nd3d_levelObjectDetail=1\r\n"
+       "d3d_highresLights=1\r\n",
+       " -nx 100 -diag  -d brennwick -pl ace -d gfx_videoMode_7 -d gfx_videoDepth_32 -d gfx_videoFullscreen"
+       " -d gfx_videoDoubleBuffer -d gfx_videoTexLimit256 -d gfx_objDetailMedium -d gfx_videoShadowDepth16"
+       " -d gfx_videoAlphaDepth16 -d spectator -d gfx_videoHighResDynLight"},
+      // Missing keys read as 0, false and empty: the lowest texture and detail switches, no name.
+      {nullptr,
+       " -nx 100 -diag  -d brennwick -pl  -d gfx_videoMode_6 -d gfx_videoDepth_16 -d gfx_videoFullscreen"
+       " -d gfx_videoDoubleBuffer -d gfx_videoTexLimit128 -d gfx_objDetailLow -d gfx_videoShadowDepth16"
+       " -d gfx_videoAlphaDepth16"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    if (c.settings) {
+      folder.write("varnix.ini", c.settings);
+    } else {
+      ::unlink(folder.path("varnix.ini").c_str());
+    }
+    EXPECT_EQ(engineOptions(), c.options);
+    EXPECT_FALSE(iniIsOpen());
+  }
+}
+
+TEST_F(EngineTest, NexusZeroOrMissingBecomesTheUsualSize) {
+  struct Case {
+    const char* stored;  // nullptr: key missing
+    const char* expectedStart;
+  };
+  for (const Case& c : {Case{"0", " -nx 100 -diag  -d brennwick"}, Case{nullptr, " -nx 100 -diag  -d brennwick"},
+                        Case{"64", " -nx 64 -diag  -d brennwick"}, Case{"-5", " -nx -5 -diag  -d brennwick"}}) {
+    SCOPED_TRACE(c.stored ? c.stored : "missing");
+    folder.write("varnix.ini", c.stored ? std::string("[gfx]\r\nnexus=") + c.stored + "\r\n" : "[gfx]\r\n");
+    EXPECT_TRUE(engineOptions().starts_with(c.expectedStart));
+  }
+}
+
+TEST_F(EngineTest, TextureSizeAndObjectDetailMapOnlyTheirThreeValues) {
+  struct Case {
+    int value;
+    const char* texture;  // "" : no switch
+    const char* detail;
+  };
+  const Case cases[] = {
+      {0, " -d gfx_videoTexLimit128", " -d gfx_objDetailLow"},
+      {1, " -d gfx_videoTexLimit256", " -d gfx_objDetailMedium"},
+      {2, " -d gfx_videoTexLimit512", " -d gfx_objDetailHigh"},
+      {3, "", ""},
+      {-1, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string v = std::to_string(c.value);
+    folder.write("varnix.ini", "[gfx]\r\nd3d_trippleBuffering=1\r\nd3d_shadowsRes=1\r\nd3d_texSize=" + v +
+                                   "\r\nd3d_levelObjectDetail=" + v + "\r\n");
+    const std::string between = " -d gfx_videoTrippleBuffer" + std::string(c.texture) + c.detail +
+                                " -d gfx_videoShadowDepth32";
+    EXPECT_NE(engineOptions().find(between), std::string::npos) << engineOptions();
+  }
+}
+
+TEST_F(EngineTest, BlanksInANameSplitItIntoTwoArguments) {
+  defaults();
+  store("player", "name", "big ace");
+  folder.write("bin/acknex.exe", "");
+  recordLaunches();
+  engineRun(singleOnMap2, enginePath());
+  ASSERT_EQ(launches.size(), 1u);
+  const auto& a = launches[0].args;
+  const auto pl = std::find(a.begin(), a.end(), "-pl");
+  ASSERT_GE(std::distance(pl, a.end()), 3);
+  EXPECT_EQ(*(pl + 1), "big");
+  EXPECT_EQ(*(pl + 2), "ace");
+}
+
+TEST_F(EngineTest, MissingEngineIsLoggedAndChangesNothing) {
+  defaults();
+  recordLaunches();
+  engineRun(singleOnMap2, enginePath());
+
+  expectLoggedOnce("Acknex.exe was not found! [143]");
+  EXPECT_TRUE(launches.empty());
+  EXPECT_EQ(stored("server", "run"), std::nullopt);
+  EXPECT_TRUE(music.isPlaying());
+  EXPECT_TRUE(music.calls().empty());
+}
+
+// Waits for a file the launched program writes; the program runs on its own, so only its result can be
+// awaited.
+bool waitForFile(const TempProgramFolder& folder, const std::string& relative) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!folder.exists(relative)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// Our own child processes, running or exited and not yet reaped.
+std::vector<std::string> ownChildren() {
+  std::vector<std::string> children;
+  const QDir proc("/proc");
+  for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    platform::ReadResult r = platform::readWholeFile("/proc/" + pid.toStdString() + "/stat");
+    if (r.status != platform::ReadStatus::ok) continue;
+    // pid (name) state ppid ...: the name may hold blanks and parentheses, the last ')' ends it.
+    const auto close = r.bytes.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(r.bytes.substr(close + 1));
+    std::string state;
+    long ppid = 0;
+    if (rest >> state >> ppid && ppid == ::getpid()) children.push_back(pid.toStdString() + " " + state);
+  }
+  return children;
+}
+
+TEST_F(EngineTest, RealLaunchPassesTheArgumentsAndTheProgramFolder) {
+  defaults();
+  ::mkdir(folder.path("profiles").c_str(), 0755);
+  currentProfile = "ace";
+  // A stand-in of the test's own: it records its working directory and arguments, one per line.
+  const std::string out = folder.path("launched.txt");
+  folder.write("bin/acknex.exe", "#!/bin/sh\n{ pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
+                                     out + ".tmp' && mv '" + out + ".tmp' '" + out + "'\n");
+  ASSERT_EQ(::chmod(folder.path("bin/acknex.exe").c_str(), 0755), 0);
+
+  engineRun(singleOnMap2, enginePath());
+  ASSERT_TRUE(waitForFile(folder, "launched.txt"));
+
+  char real[PATH_MAX];
+  ASSERT_NE(::realpath(folder.path().c_str(), real), nullptr);
+  std::string expected = std::string(real) + "\n";
+  for (const char* a : {"main_all.wdl", "-d", "singleplayer", "-d", "level_2", "-nx", "100", "-diag", "-d",
+                        "brennwick", "-pl", "unnamed", "-d", "gfx_videoMode_8", "-d", "gfx_videoDepth_32", "-d",
+                        "gfx_videoFullscreen", "-d", "gfx_videoTrippleBuffer", "-d", "gfx_videoTexLimit512", "-d",
+                        "gfx_objDetailHigh", "-d", "gfx_videoShadowDepth32", "-d", "gfx_videoAlphaDepth32", "-d",
+                        "gfx_videoHighResDynLight"}) {
+    expected += std::string(a) + "\n";
+  }
+  EXPECT_EQ(folder.read("launched.txt"), expected);
+  EXPECT_EQ(stored("server", "run"), std::optional<std::string>("0"));
+  // The write reached the profile too: closing the settings mirrors them into the current profile.
+  EXPECT_EQ(folder.read("profiles/ace.ini"), folder.read("varnix.ini"));
+  EXPECT_FALSE(music.isPlaying());
+  EXPECT_EQ(music.calls(), std::vector<std::string>{"stop"});
+  EXPECT_EQ(log(), "");
+
+  // Nobody waits for the engine, yet once it has ended it must not linger as a zombie of ours.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!ownChildren().empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(ownChildren().empty());
+}
+
+TEST_F(EngineTest, FailedStartLogsTheSystemsTextAloneAndKeepsTheMusic) {
+  defaults();
+  folder.write("bin/acknex.exe", "#!/bin/sh\n");  // present, but not executable
+  engineRun(singleOnMap2, enginePath());
+
+  expectLoggedOnce(platform::systemErrorText(EACCES));
+  EXPECT_EQ(stored("server", "run"), std::optional<std::string>("0"));
+  EXPECT_TRUE(music.isPlaying());
+  EXPECT_TRUE(music.calls().empty());
+}
+
+TEST_F(EngineTest, NoMusicLeavesThePlayerAlone) {
+  defaults();
+  folder.write("bin/acknex.exe", "");
+  recordLaunches();
+  menuFlags().noMusic = true;
+  engineRun(singleOnMap2, enginePath());
+
+  ASSERT_EQ(launches.size(), 1u);
+  EXPECT_TRUE(music.isPlaying());
+  EXPECT_TRUE(music.calls().empty());
+}
+
+// A process tree shaped like /proc, with only the entries the name lookup reads.
+class FakeProc {
+ public:
+  FakeProc() : root_(dir_.path().toStdString()) {}
+  void process(const std::string& pid, const char* exe, const std::string& cmdline) const {
+    const std::string dir = root_ + "/" + pid;
+    ::mkdir(dir.c_str(), 0755);
+    if (exe) {
+      EXPECT_EQ(::symlink(exe, (dir + "/exe").c_str()), 0);
+    }
+    std::string error;
+    if (!cmdline.empty()) {
+      EXPECT_TRUE(platform::writeFileAtomically(dir + "/cmdline", cmdline, error));
+    }
+  }
+  const std::string& root() const { return root_; }
+
+ private:
+  QTemporaryDir dir_;
+  std::string root_;
+};
+
+using namespace std::string_literals;
+
+TEST_F(EngineTest, AnEngineCountsWhateverItsFolderAndCase) {
+  struct Case {
+    const char* what;
+    std::function<void(const FakeProc&)> extra;
+    bool running;
+  };
+  const Case cases[] = {
+      {"only other programs", [](const FakeProc&) {}, false},
+      {"started elsewhere, in capitals",
+       [](const FakeProc& p) { p.process("42", "/x/y/ACKNEX.EXE", "/x/y/ACKNEX.EXE\0-nx\0"s); }, true},
+      {"run under Wine",
+       [](const FakeProc& p) { p.process("77", "/usr/lib/wine/wine64-preloader", "C:\\games\\bin\\ACKNEX.EXE\0-d\0"s); },
+       true},
+      {"another user's: its program cannot be read",
+       [](const FakeProc& p) { p.process("78", nullptr, "/opt/game/bin/acknex.exe\0"s); }, true},
+      {"near misses",
+       [](const FakeProc& p) {
+         p.process("90", "/opt/acknex.exe.bak", "/opt/acknex.exe.bak\0"s);
+         p.process("91", "/usr/bin/sh", "sh\0-c\0acknex.exe\0"s);
+         p.process("acknex.exe", "/x/acknex.exe", "acknex.exe\0"s);  // not a process entry
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FakeProc proc;
+    proc.process("1", "/usr/lib/systemd/systemd", "/sbin/init\0splash\0"s);
+    proc.process("2", nullptr, "");  // a kernel thread: neither program nor command line
+    proc.process("3", "/usr/bin/bash", "-bash\0"s);
+    c.extra(proc);
+    setProcessNamesSource([root = proc.root()] { return platform::processNames(root); });
+    EXPECT_EQ(engineIsRunning(), c.running);
+  }
+}
+
+}  // namespace
