@@ -6,6 +6,8 @@
 // The desktop around the menu: the task bar, the work area that maximised windows fill, and the
 // screen-saver-running signal. The real one uses the window manager's dock windows and work area on
 // X (EWMH); where there are none, there is no task bar window and every task bar step does nothing.
+#include "platform/scopedInstall.h"
+
 namespace platform {
 
 // Edges in screen pixels; right and bottom lie just outside, as with a work area.
@@ -83,15 +85,6 @@ class FakeDesktop : public Desktop {
 };
 
 // Installs a desktop for the lifetime of a scope (tests).
-class ScopedDesktop {
- public:
-  explicit ScopedDesktop(Desktop& d) : previous_(setSystemDesktop(&d)) {}
-  ~ScopedDesktop() { setSystemDesktop(previous_); }
-  ScopedDesktop(const ScopedDesktop&) = delete;
-  ScopedDesktop& operator=(const ScopedDesktop&) = delete;
-
- private:
-  Desktop* previous_;
-};
+using ScopedDesktop = ScopedInstall<Desktop, setSystemDesktop>;
 
 }  // namespace platform

@@ -7,6 +7,8 @@
 // The display modes of the primary display: what the driver offers, what is set now, and a change for
 // this session only. The real one speaks XRandR to the X display the menu runs on; tests install a
 // fake, so no test ever changes a real display.
+#include "platform/scopedInstall.h"
+
 namespace platform {
 
 struct DisplayMode {
@@ -75,15 +77,6 @@ class FakeDisplayModes : public DisplayModes {
 };
 
 // Installs display modes for the lifetime of a scope (tests).
-class ScopedDisplayModes {
- public:
-  explicit ScopedDisplayModes(DisplayModes& d) : previous_(setSystemDisplayModes(&d)) {}
-  ~ScopedDisplayModes() { setSystemDisplayModes(previous_); }
-  ScopedDisplayModes(const ScopedDisplayModes&) = delete;
-  ScopedDisplayModes& operator=(const ScopedDisplayModes&) = delete;
-
- private:
-  DisplayModes* previous_;
-};
+using ScopedDisplayModes = ScopedInstall<DisplayModes, setSystemDisplayModes>;
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 
 // The menu's music player: one wave file, played over and over. The real one plays through SDL2_mixer;
 // tests install a FakeMusicPlayer that records what it was asked and can be told to fail.
+#include "platform/scopedInstall.h"
+
 namespace platform {
 
 enum class MusicMode {
@@ -77,15 +79,6 @@ class FakeMusicPlayer : public MusicPlayer {
 };
 
 // Installs a player for the lifetime of a scope (tests).
-class ScopedMusicPlayer {
- public:
-  explicit ScopedMusicPlayer(MusicPlayer& p) : previous_(setMusicPlayer(&p)) {}
-  ~ScopedMusicPlayer() { setMusicPlayer(previous_); }
-  ScopedMusicPlayer(const ScopedMusicPlayer&) = delete;
-  ScopedMusicPlayer& operator=(const ScopedMusicPlayer&) = delete;
-
- private:
-  MusicPlayer* previous_;
-};
+using ScopedMusicPlayer = ScopedInstall<MusicPlayer, setMusicPlayer>;
 
 }  // namespace platform

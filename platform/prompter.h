@@ -8,6 +8,8 @@ class QWidget;
 
 // Every message the player sees goes through the current Prompter: the real one shows our skinned
 // message dialog, tests install a scripted one that records what was asked and answers from a script.
+#include "platform/scopedInstall.h"
+
 namespace platform {
 
 enum class MsgKind { warning, error, information, confirmation };
@@ -62,15 +64,6 @@ class ScriptedPrompter : public Prompter {
 };
 
 // Installs a prompter for the lifetime of a scope (tests).
-class ScopedPrompter {
- public:
-  explicit ScopedPrompter(Prompter& p) : previous_(setPrompter(&p)) {}
-  ~ScopedPrompter() { setPrompter(previous_); }
-  ScopedPrompter(const ScopedPrompter&) = delete;
-  ScopedPrompter& operator=(const ScopedPrompter&) = delete;
-
- private:
-  Prompter* previous_;
-};
+using ScopedPrompter = ScopedInstall<Prompter, setPrompter>;
 
 }  // namespace platform

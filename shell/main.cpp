@@ -37,6 +37,7 @@
 #include "shell/menuDialog.h"
 #include "shell/menuPictures.h"
 #include "shell/menuServices.h"
+#include "shell/music.h"
 #include "shell/screenResForm.h"
 #include "shell/skin.h"
 #include "shell/skinLoad.h"
@@ -127,6 +128,7 @@ TFRM_main::TFRM_main(QWidget* parent) : QMainWindow(parent) {
   services.showUser = [this](const std::string& name) { showUser(name); };
   services.loadBackground = [this](const std::string& code) { loadBackground(code); };
   setMainWindowServices(std::move(services));
+  installMenuMusic();
 
   loadPictureLists();
 
