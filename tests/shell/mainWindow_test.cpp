@@ -8,7 +8,10 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <memory>
+#include <thread>
+#include <QThread>
 
+#include "platform/copyDataSend.h"
 #include "platform/desktop.h"
 #include "platform/displayModes.h"
 #include "platform/prompter.h"
@@ -306,6 +309,83 @@ TEST_F(MainWindowSwitches, FirstStartLeadsThroughCreatingAndSelectingAProfile) {
   EXPECT_EQ(w.PNL_user->text(), "user: ace");
   EXPECT_TRUE(folder.exists("profiles/ace.ini"));
   EXPECT_TRUE(folder.exists("varnix.ini"));
+}
+
+// --- the engine's notifications ------------------------------------------------------------------------
+
+class EngineNotices : public MainWindowSwitches {
+ protected:
+  void SetUp() override {
+    TFRM_main::noticePauseMs = 0;
+    folder.write("menu.ini", menuIni(false, true, true));
+    window = std::make_unique<TFRM_main>();
+    setMusicHooks([this] { ++musicStarts; }, [] {});
+    engineStarted = false;
+  }
+  void TearDown() override {
+    setMusicHooks({}, {});
+    TFRM_main::noticePauseMs = 1500;
+  }
+  void send(const std::string& bytes) { window->handleCopyData(0, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))); }
+
+  std::unique_ptr<TFRM_main> window;
+  int musicStarts = 0;
+};
+
+struct NoticeCase {
+  std::string bytes;
+  bool started;   // engineStarted afterwards, starting from false
+  bool enabled;   // the window enabled afterwards, starting disabled
+  int music;      // music starts
+};
+
+class EngineNoticeTable : public EngineNotices, public ::testing::WithParamInterface<NoticeCase> {};
+
+TEST_P(EngineNoticeTable, ChangeTheMenusState) {
+  const NoticeCase& c = GetParam();
+  window->setEnabled(false);
+  send(c.bytes);
+  EXPECT_EQ(engineStarted, c.started);
+  EXPECT_EQ(window->isEnabled(), c.enabled);
+  EXPECT_EQ(musicStarts, c.music);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EngineNoticeTable,
+    ::testing::Values(NoticeCase{std::string("menuAcknexStarted\0", 18), true, false, 0},
+                      NoticeCase{std::string("menuAcknexRestart\0", 18), false, true, 0},
+                      NoticeCase{std::string("menuAcknexClose\0", 16), false, true, 1},
+                      NoticeCase{"menuAcknexClose", false, true, 1},  // no zero byte: the buffer ends it
+                      NoticeCase{std::string("menuAcknexClose\0junk", 21), false, true, 1},
+                      NoticeCase{"menuacknexclose", false, false, 0},
+                      NoticeCase{"menuAcknexClose" + std::string(90, 'x'), false, false, 0},
+                      NoticeCase{std::string(99, 'a') + "menuAcknexClose", false, false, 0},
+                      NoticeCase{"", false, false, 0}));
+
+TEST_F(EngineNotices, CloseClearsTheRunningFlag) {
+  send(std::string("menuAcknexStarted\0", 18));
+  ASSERT_TRUE(engineStarted);
+  send(std::string("menuAcknexClose\0", 16));
+  EXPECT_FALSE(engineStarted);
+  EXPECT_EQ(folder.read("menuError.log").find("[145]"), std::string::npos);
+}
+
+TEST_F(EngineNotices, ArriveThroughTheEndpointNamedAfterTheTitle) {
+  window->setWindowTitle("varnix menu");
+  std::thread engine([] {
+    const char text[] = "menuAcknexStarted";
+    platform::sendCopyData("varnix menu", 0, text, sizeof text, 450);
+  });
+  for (int i = 0; i < 200 && !engineStarted; ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
+  engine.join();
+  EXPECT_TRUE(engineStarted);
+  // A localised title moves the endpoint: the engine no longer finds the menu by the old one.
+  window->setWindowTitle("Varnix");
+  const char text[] = "menuAcknexClose";
+  EXPECT_EQ(platform::sendCopyData("varnix menu", 0, text, sizeof text, 450), 0);
 }
 
 }  // namespace
