@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# A player's first evening, driven by keys: the menu starts in a fresh program folder, the player
+# creates and selects a profile, starts a single-player game on the first map, the stand-in engine wins
+# it, and the medal is recorded in the settings and in the profile.
+# usage: singleplayer_test.sh GAME_FOLDER SCREENSHOT_TOOL ARTEFACT_FOLDER
+set -euo pipefail
+game=$1 shot=$2 artefacts=$3
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+menu_pid=
+cleanup() {
+  [ -n "$menu_pid" ] && kill "$menu_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/game" "$work/run" "$artefacts"
+chmod 700 "$work/run"
+cp -r "$game"/. "$work/game/"
+rm -rf "$work/game/varnix.ini" "$work/game/menuError.log" "$work/game/profiles" "$work/game/bin/acknex.log"
+export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
+# The engine started by the menu inherits both: it wins at once and closes, and its plug-in meets only
+# this test's menu.
+export VARNIX_ACKNEX_SCRIPT=win,close VARNIX_COPYDATA_SCOPE="whole-$$"
+
+fail() {
+  echo "FAIL: $*" >&2
+  "$shot" "$artefacts/singleplayer-failure.png" || true
+  [ -f "$work/game/menuError.log" ] && cat "$work/game/menuError.log" >&2
+  exit 1
+}
+
+# Waits up to $2 tenths of a second for a visible window named exactly $1; prints its id.
+wait_window() {
+  local i id
+  for ((i = 0; i < $2; i++)); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1 || true)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_gone() {
+  local i
+  for ((i = 0; i < $2; i++)); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Sends keys to a window after giving it the focus (there is no window manager to do that).
+keys() {
+  local win=$1
+  shift
+  xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win" || true
+  sleep 0.2
+  xdotool key --clearmodifiers "$@"
+  sleep 0.3
+}
+
+ini_value() {  # file section key
+  awk -v s="[$2]" -v k="$3" 'BEGIN{IGNORECASE=1} {sub(/\r$/,"")} /^\[/{insec=(tolower($0)==tolower(s))} insec && index($0,"=") {split($0,a,"="); if (tolower(a[1])==tolower(k)) {print substr($0, length(a[1])+2); exit}}' "$1"
+}
+
+"$work/game/menu.exe" >"$work/menu.log" 2>&1 &
+menu_pid=$!
+main=$(wait_window 'varnix menu' 200) || fail "no main window"
+profiles=$(wait_window 'Profiles' 100) || fail "the profile dialog did not open at the first start"
+
+keys "$profiles" Insert
+create=$(wait_window 'Create a new profile' 50) || fail "Insert did not open the creation dialog"
+xdotool windowfocus "$create" 2>/dev/null || true
+sleep 0.2
+xdotool type --delay 50 "ace"
+keys "$create" Return
+wait_gone 'Create a new profile' 50 || fail "the creation dialog stayed open"
+[ -f "$work/game/profiles/ace.ini" ] || fail "no profile file"
+keys "$profiles" alt+s
+wait_gone 'Profiles' 50 || fail "selecting the profile did not close the dialog"
+[ "$(ini_value "$work/game/varnix.ini" player name)" = "ace" ] || fail "varnix.ini does not hold the new profile"
+
+keys "$main" F6
+single=$(wait_window 'Singleplayer' 50) || fail "F6 did not open the single-player dialog"
+"$shot" "$artefacts/singleplayer-before.png" || true
+keys "$single" space   # Run has the focus
+
+# The engine wins and closes; the menu scores the game after its pause.
+for ((i = 0; i < 100; i++)); do
+  status=$(ini_value "$work/game/profiles/ace.ini" single status)
+  [ -n "$status" ] && [ "$status" != "HusmmWztsFgnVaszSyNXMzuT" ] && break
+  sleep 0.1
+done
+grep -q -- "-d singleplayer -d level_1 -nx 100 -diag -d brennwick -pl ace" "$work/game/bin/acknex.log" ||
+  fail "the engine was not started with the single-player command line: $(cat "$work/game/bin/acknex.log" 2>/dev/null)"
+status=$(ini_value "$work/game/varnix.ini" single status)
+[ -n "$status" ] && [ "$status" != "HusmmWztsFgnVaszSyNXMzuT" ] || fail "the won game left no medal (status '$status')"
+[ "$(ini_value "$work/game/varnix.ini" single result)" = "none" ] || fail "the win was not consumed"
+[ "$(ini_value "$work/game/profiles/ace.ini" single status)" = "$status" ] || fail "the profile does not hold the medal"
+[ "$(ini_value "$work/game/varnix.ini" server run)" = "0" ] || fail "no [server] run before the start"
+sleep 0.5
+"$shot" "$artefacts/singleplayer-medal.png" || true
+
+keys "$single" Escape
+wait_gone 'Singleplayer' 50 || fail "Esc did not close the single-player dialog"
+keys "$main" Escape
+question=$(wait_window 'Varnix' 30) || fail "Esc did not ask before leaving"
+keys "$question" Return
+for ((i = 0; i < 50; i++)); do kill -0 "$menu_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$menu_pid" 2>/dev/null && fail "the menu did not end after Yes"
+wait "$menu_pid" || fail "the menu ended with an error"
+menu_pid=
+echo "ok: profile created and selected, single-player game won, medal stored"
