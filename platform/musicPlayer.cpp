@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 namespace {
@@ -13,6 +15,12 @@ namespace {
 class SdlMusicPlayer;
 // SDL_mixer has a single music stream and a single end-of-music hook, so at most one player owns them.
 std::atomic<SdlMusicPlayer*> hookOwner{nullptr};
+
+// Whole-program tests cannot hear the menu; with VARNIX_TRACE_MUSIC set it says what its player does.
+void trace(const char* what) {
+  static const bool on = std::getenv("VARNIX_TRACE_MUSIC") != nullptr;
+  if (on) std::fprintf(stderr, "music: %s\n", what);
+}
 
 class SdlMusicPlayer : public MusicPlayer {
  public:
@@ -58,6 +66,7 @@ class SdlMusicPlayer : public MusicPlayer {
       return false;
     }
     mode_ = MusicMode::playing;
+    trace("playing");
     return true;
   }
 
@@ -65,6 +74,7 @@ class SdlMusicPlayer : public MusicPlayer {
     if (!music_) return;
     mode_ = MusicMode::stopped;
     Mix_HaltMusic();
+    trace("stopped");
   }
 
   MusicMode mode() const override {

@@ -22,7 +22,7 @@ mkdir -p "$work/game" "$work/run" "$artefacts"
 chmod 700 "$work/run"
 cp -r "$game"/. "$work/game/"
 rm -rf "$work/game/varnix.ini" "$work/game/menuError.log" "$work/game/profiles" "$work/game/bin/acknex.log"
-export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
+export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy VARNIX_TRACE_MUSIC=1
 # The engine started by the menu inherits both: it wins at once and closes, and its plug-in meets only
 # this test's menu.
 export VARNIX_ACKNEX_SCRIPT=win,close VARNIX_COPYDATA_SCOPE="whole-$$"
@@ -105,6 +105,12 @@ status=$(ini_value "$work/game/varnix.ini" single status)
 [ "$(ini_value "$work/game/varnix.ini" server run)" = "0" ] || fail "no [server] run before the start"
 sleep 0.5
 "$shot" "$artefacts/singleplayer-medal.png" || true
+# The music stopped for the game and plays again since its end.
+music=$(grep '^music: ' "$work/menu.log" | tr '\n' ' ')
+case "$music" in
+  *"music: stopped music: playing ") ;;
+  *) fail "the menu music did not stop for the game and come back (player: $music)" ;;
+esac
 
 keys "$single" Escape
 wait_gone 'Singleplayer' 50 || fail "Esc did not close the single-player dialog"
