@@ -6,53 +6,9 @@
 set -euo pipefail
 game=$1 shot=$2 artefacts=$3
 
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
-
-work=$(mktemp -d)
-menu_pid=
-cleanup() {
-  [ -n "$menu_pid" ] && kill "$menu_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkdir -p "$work/game" "$work/run" "$artefacts"
-chmod 700 "$work/run"
-cp -r "$game"/. "$work/game/"
-rm -rf "$work/game/varnix.ini" "$work/game/menuError.log" "$work/game/profiles" "$work/game/bin/acknex.log"
-export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy VARNIX_TRACE_MUSIC=1
-# The engine started by the menu inherits both: it wins at once and closes, and its plug-in meets only
-# this test's menu.
-export VARNIX_ACKNEX_SCRIPT=win,close VARNIX_COPYDATA_SCOPE="whole-$$"
-
-fail() {
-  echo "FAIL: $*" >&2
-  "$shot" "$artefacts/singleplayer-failure.png" || true
-  [ -f "$work/game/menuError.log" ] && cat "$work/game/menuError.log" >&2
-  exit 1
-}
-
-# Waits up to $2 tenths of a second for a visible window named exactly $1; prints its id.
-wait_window() {
-  local i id
-  for ((i = 0; i < $2; i++)); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1 || true)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
-wait_gone() {
-  local i
-  for ((i = 0; i < $2; i++)); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
+# The engine started by the menu inherits this: it wins at once and closes.
+export VARNIX_ACKNEX_SCRIPT=win,close VARNIX_TRACE_MUSIC=1
+source "$(dirname "$0")/lib.sh"
 
 # Sends keys to a window after giving it the focus (there is no window manager to do that).
 keys() {
@@ -68,8 +24,8 @@ ini_value() {  # file section key
   awk -v s="[$2]" -v k="$3" 'BEGIN{IGNORECASE=1} {sub(/\r$/,"")} /^\[/{insec=(tolower($0)==tolower(s))} insec && index($0,"=") {split($0,a,"="); if (tolower(a[1])==tolower(k)) {print substr($0, length(a[1])+2); exit}}' "$1"
 }
 
-"$work/game/menu.exe" >"$work/menu.log" 2>&1 &
-menu_pid=$!
+start_menu menu
+menu_pid=$started
 main=$(wait_window 'varnix menu' 200) || fail "no main window"
 profiles=$(wait_window 'Profiles' 100) || fail "the profile dialog did not open at the first start"
 
@@ -117,8 +73,6 @@ wait_gone 'Singleplayer' 50 || fail "Esc did not close the single-player dialog"
 keys "$main" Escape
 question=$(wait_window 'Varnix' 30) || fail "Esc did not ask before leaving"
 keys "$question" Return
-for ((i = 0; i < 50; i++)); do kill -0 "$menu_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$menu_pid" 2>/dev/null && fail "the menu did not end after Yes"
+wait_ended "$menu_pid" 50 || fail "the menu did not end after Yes"
 wait "$menu_pid" || fail "the menu ended with an error"
-menu_pid=
 echo "ok: profile created and selected, single-player game won, medal stored"

@@ -1,0 +1,67 @@
+# Shared by the whole-program tests: a fresh program folder of the test's own, the menu started from it
+# under an X display, and waiting for windows by their exact title.
+# The sourcing script sets game, shot and artefacts and runs under `set -euo pipefail`.
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/game" "$work/run" "$artefacts"
+chmod 700 "$work/run"
+cp -r "$game"/. "$work/game/"
+rm -rf "$work/game/varnix.ini" "$work/game/menuError.log" "$work/game/profiles" "$work/game/bin/acknex.log"
+# The test's own lock folder and copy-data names: a menu the user has open is never met, and the
+# engine the menu starts inherits the names.
+export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy VARNIX_COPYDATA_SCOPE="whole-$$"
+
+fail() {
+  echo "FAIL: $*" >&2
+  "$shot" "$artefacts/$(basename "$0" .sh)-failure.png" 2>/dev/null || true
+  if [ -f "$work/game/menuError.log" ]; then cat "$work/game/menuError.log" >&2; fi
+  exit 1
+}
+
+# Starts the menu from the test's folder, its output in $work/<name>.log; prints nothing, sets $started.
+start_menu() {
+  "$work/game/menu.exe" >"$work/$1.log" 2>&1 &
+  started=$!
+  pids+=("$started")
+}
+
+# Waits up to $2 tenths of a second for a visible window titled exactly $1; prints its id.
+wait_window() {
+  local i id
+  for ((i = 0; i < $2; i++)); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1 || true)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_gone() {
+  local i
+  for ((i = 0; i < $2; i++)); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits up to $2 tenths of a second for process $1 to end.
+wait_ended() {
+  local i
+  for ((i = 0; i < $2; i++)); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
