@@ -76,13 +76,13 @@ bool isComponent(const QObject* c) {
   return !n.isEmpty() && !n.startsWith(QLatin1String("qt_"));
 }
 
-struct ButtonSpec {
+struct StandardButton {
   MsgButton id;
   const char* designCaption;
 };
 
 // The design captions of the standard buttons, in the order the dialog shows them.
-constexpr ButtonSpec buttonSpecs[] = {
+constexpr StandardButton standardButtons[] = {
     {MsgButton::yes, "&Yes"},       {MsgButton::no, "&No"},          {MsgButton::ok, "OK"},
     {MsgButton::cancel, "Cancel"},  {MsgButton::abort, "&Abort"},
 };
@@ -217,9 +217,9 @@ MsgButton messageDlg(std::string_view text, MsgKind kind, std::initializer_list<
   r.text = std::string(text);
   r.kind = kind;
   r.title = res_msgdialog.confirm;  // whatever the kind
-  for (const ButtonSpec& spec : buttonSpecs) {
-    if (std::find(buttons.begin(), buttons.end(), spec.id) == buttons.end()) continue;
-    r.buttons.push_back({spec.id, localizedCaption(spec.designCaption)});
+  for (const StandardButton& button : standardButtons) {
+    if (std::find(buttons.begin(), buttons.end(), button.id) == buttons.end()) continue;
+    r.buttons.push_back({button.id, localizedCaption(button.designCaption)});
   }
   return platform::prompter().ask(owner, r);
 }

@@ -10,6 +10,7 @@ VARNIX_PACKAGES=(
   libxrandr-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils
+  fonts-dejavu-core
 )
 
 install_missing_packages() {
