@@ -11,4 +11,5 @@ target_sources(platform PRIVATE
 # would hide system calls the other platform sources use.
 set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/musicPlayer.cpp APPEND PROPERTY
              INCLUDE_DIRECTORIES ${MENU_SDL_MIXER_INCLUDE_DIRS})
-target_link_libraries(platform PRIVATE ${MENU_SDL_MIXER_LINK_LIBRARIES})
+# Not linked: the player loads SDL when it first plays (see musicPlayer.cpp).
+target_link_libraries(platform PRIVATE ${CMAKE_DL_LIBS})

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -11,6 +12,58 @@
 
 namespace platform {
 namespace {
+
+// SDL and its mixer bring some forty libraries with them (codecs, sound servers, their helpers).
+// Loading them when the menu first plays, rather than when the program starts, keeps them out of the
+// menu's start-up and out of a menu that never plays (noMusic).
+struct SdlCalls {
+  decltype(&::SDL_SetHint) SetHint = nullptr;
+  decltype(&::SDL_InitSubSystem) InitSubSystem = nullptr;
+  decltype(&::SDL_QuitSubSystem) QuitSubSystem = nullptr;
+  decltype(&::SDL_GetError) GetError = nullptr;
+  decltype(&::Mix_OpenAudio) OpenAudio = nullptr;
+  decltype(&::Mix_CloseAudio) CloseAudio = nullptr;
+  decltype(&::Mix_LoadMUS) LoadMUS = nullptr;
+  decltype(&::Mix_FreeMusic) FreeMusic = nullptr;
+  decltype(&::Mix_PlayMusic) PlayMusic = nullptr;
+  decltype(&::Mix_HaltMusic) HaltMusic = nullptr;
+  decltype(&::Mix_PlayingMusic) PlayingMusic = nullptr;
+  decltype(&::Mix_HookMusicFinished) HookMusicFinished = nullptr;
+  std::string error;  // empty once everything was found
+
+  template <class F>
+  void bind(void* library, const char* name, F& call) {
+    call = library ? reinterpret_cast<F>(::dlsym(library, name)) : nullptr;
+    if (!call && error.empty()) error = std::string("the sound library lacks ") + name;
+  }
+};
+
+const SdlCalls& sdl() {
+  static const SdlCalls calls = [] {
+    SdlCalls c;
+    void* core = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
+    void* mixer = core ? ::dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW) : nullptr;
+    if (!mixer) {
+      const char* why = ::dlerror();
+      c.error = std::string("cannot load the sound libraries: ") + (why ? why : "unknown reason");
+      return c;
+    }
+    c.bind(core, "SDL_SetHint", c.SetHint);
+    c.bind(core, "SDL_InitSubSystem", c.InitSubSystem);
+    c.bind(core, "SDL_QuitSubSystem", c.QuitSubSystem);
+    c.bind(core, "SDL_GetError", c.GetError);
+    c.bind(mixer, "Mix_OpenAudio", c.OpenAudio);
+    c.bind(mixer, "Mix_CloseAudio", c.CloseAudio);
+    c.bind(mixer, "Mix_LoadMUS", c.LoadMUS);
+    c.bind(mixer, "Mix_FreeMusic", c.FreeMusic);
+    c.bind(mixer, "Mix_PlayMusic", c.PlayMusic);
+    c.bind(mixer, "Mix_HaltMusic", c.HaltMusic);
+    c.bind(mixer, "Mix_PlayingMusic", c.PlayingMusic);
+    c.bind(mixer, "Mix_HookMusicFinished", c.HookMusicFinished);
+    return c;
+  }();
+  return calls;
+}
 
 class SdlMusicPlayer;
 // SDL_mixer has a single music stream and a single end-of-music hook, so at most one player owns them.
@@ -30,25 +83,25 @@ class SdlMusicPlayer : public MusicPlayer {
     SdlMusicPlayer* self = this;
     hookOwner.compare_exchange_strong(self, nullptr);
     if (deviceOpen_) {
-      Mix_HookMusicFinished(nullptr);
-      Mix_HaltMusic();
+      sdl().HookMusicFinished(nullptr);
+      sdl().HaltMusic();
     }
-    if (music_) Mix_FreeMusic(music_);
-    if (deviceOpen_) Mix_CloseAudio();
-    if (sdlAudioUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (music_) sdl().FreeMusic(music_);
+    if (deviceOpen_) sdl().CloseAudio();
+    if (sdlAudioUp_) sdl().QuitSubSystem(SDL_INIT_AUDIO);
   }
 
   bool open(const std::string& wavPath, std::string& error) override {
     if (!openDevice(error)) return false;
     if (music_) {
       stop();
-      Mix_FreeMusic(music_);
+      sdl().FreeMusic(music_);
       music_ = nullptr;
     }
     mode_ = MusicMode::notOpen;
-    music_ = Mix_LoadMUS(wavPath.c_str());
+    music_ = sdl().LoadMUS(wavPath.c_str());
     if (!music_) {
-      error = Mix_GetError();
+      error = sdl().GetError();
       return false;
     }
     mode_ = MusicMode::stopped;
@@ -61,8 +114,8 @@ class SdlMusicPlayer : public MusicPlayer {
       return false;
     }
     // Loops of -1: the mixer starts the tune again at its end by itself, for as long as it plays.
-    if (Mix_PlayMusic(music_, -1) != 0) {
-      error = Mix_GetError();
+    if (sdl().PlayMusic(music_, -1) != 0) {
+      error = sdl().GetError();
       return false;
     }
     mode_ = MusicMode::playing;
@@ -73,34 +126,38 @@ class SdlMusicPlayer : public MusicPlayer {
   void stop() override {
     if (!music_) return;
     mode_ = MusicMode::stopped;
-    Mix_HaltMusic();
+    sdl().HaltMusic();
     trace("stopped");
   }
 
   MusicMode mode() const override {
     // The mixer may have dropped the tune on its own since we last looked (the device went away).
-    if (mode_ == MusicMode::playing && !Mix_PlayingMusic()) return MusicMode::ended;
+    if (mode_ == MusicMode::playing && deviceOpen_ && !sdl().PlayingMusic()) return MusicMode::ended;
     return mode_;
   }
 
  private:
   bool openDevice(std::string& error) {
     if (deviceOpen_) return true;
+    if (!sdl().error.empty()) {
+      error = sdl().error;
+      return false;
+    }
     if (!sdlAudioUp_) {
-      if (!driver_.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver_.c_str());
-      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
+      if (!driver_.empty()) sdl().SetHint(SDL_HINT_AUDIODRIVER, driver_.c_str());
+      if (sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = sdl().GetError();
         return false;
       }
       sdlAudioUp_ = true;
     }
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS, 2048) != 0) {
-      error = Mix_GetError();
+    if (sdl().OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS, 2048) != 0) {
+      error = sdl().GetError();
       return false;
     }
     deviceOpen_ = true;
     hookOwner.store(this);
-    Mix_HookMusicFinished(&SdlMusicPlayer::musicFinished);
+    sdl().HookMusicFinished(&SdlMusicPlayer::musicFinished);
     return true;
   }
 
@@ -120,7 +177,7 @@ class SdlMusicPlayer : public MusicPlayer {
   }
 
   void deliverFinished() {
-    if (mode_ == MusicMode::playing && !Mix_PlayingMusic()) mode_ = MusicMode::ended;
+    if (mode_ == MusicMode::playing && !sdl().PlayingMusic()) mode_ = MusicMode::ended;
     notifyFinished();
   }
 

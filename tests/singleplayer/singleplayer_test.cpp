@@ -98,7 +98,9 @@ TEST_P(SinglePlayerRun, WritesTheLineupAndStartsTheMap) {
   EXPECT_EQ(stored("single", "bot_count"), std::to_string(c.count));
   EXPECT_EQ(stored("single", "map"), std::to_string(c.map));
   EXPECT_EQ(stored("single", "level"), std::to_string(c.level));
-  if (c.bots.size() < 6) EXPECT_EQ(stored("single", "bot_index_6"), "9");  // higher numbers keep their values
+  if (c.bots.size() < 6) {
+    EXPECT_EQ(stored("single", "bot_index_6"), "9");  // higher numbers keep their values
+  }
   ASSERT_EQ(launches.size(), 1u);
   EXPECT_EQ(launches[0].file, enginePath());
   const std::vector<std::string> prefix{"main_all.wdl", "-d", "singleplayer", "-d", "level_" + std::to_string(c.map)};
@@ -175,7 +177,9 @@ TEST_P(SingleResults, ScoreTheFinishedGame) {
   const bool won = settings::sameName(settings::trimBlanks(c.result), "win");
   EXPECT_EQ(stored("single", "result"), won ? "none" : c.result);
   EXPECT_EQ(prompts.asked().size(), c.message117 ? 1u : 0u);
-  if (c.message117) EXPECT_EQ(prompts.asked()[0].text, "One more map for the medal set!");
+  if (c.message117) {
+    EXPECT_EQ(prompts.asked()[0].text, "One more map for the medal set!");
+  }
   if (*c.background) {
     EXPECT_EQ(backgrounds, std::vector<std::string>{c.background});
   } else {
