@@ -33,10 +33,22 @@ void loadIndexed(const settings::IniDocument& f, std::string_view section, std::
 
 }  // namespace
 
-settings::IniDocument loadLanguageFile(std::string_view fileName) {
-  platform::ReadResult r = platform::readWholeFile(platform::programPath(fileName));
-  if (r.status != platform::ReadStatus::ok) return {};
-  return settings::IniDocument::parse(r.bytes);
+const settings::IniDocument& loadLanguageFile(std::string_view fileName) {
+  // Start-up localises some twenty windows from the same file one after the other: it is parsed once
+  // for all of them, and again only when its bytes change.
+  static std::string cachedPath;
+  static std::string cachedBytes;
+  static settings::IniDocument cachedDoc;
+  static const settings::IniDocument none;
+  const std::string path = platform::programPath(fileName);
+  platform::ReadResult r = platform::readWholeFile(path);
+  if (r.status != platform::ReadStatus::ok) return none;
+  if (path != cachedPath || r.bytes != cachedBytes) {
+    cachedDoc = settings::IniDocument::parse(r.bytes);
+    cachedPath = path;
+    cachedBytes = std::move(r.bytes);
+  }
+  return cachedDoc;
 }
 
 std::string languageText(const settings::IniDocument& file, std::string_view section, std::string_view key) {
@@ -55,7 +67,7 @@ const std::string& languageMessage(int key) {
 }
 
 void loadLanguageTables() {
-  const settings::IniDocument f = loadLanguageFile("language.ini");
+  const settings::IniDocument& f = loadLanguageFile("language.ini");
 
   loadNumbered(f, "res_levelNames", res_levelNames);
   loadNumbered(f, "res_levelTexts", res_levelTexts);

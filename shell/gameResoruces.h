@@ -51,8 +51,9 @@ const std::string& languageMessage(int key);
 // Fills every table above from language.ini in the program folder.
 void loadLanguageTables();
 
-// The language file by name in the program folder; empty when missing or unreadable.
-settings::IniDocument loadLanguageFile(std::string_view fileName);
+// The language file by name in the program folder; empty when missing or unreadable. The reference
+// holds until the next call.
+const settings::IniDocument& loadLanguageFile(std::string_view fileName);
 
 // A text of the language file, trimmed like the platform's profile reader does (quotes around it keep
 // its blanks), or "-1".

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 
 #include "engine/notifications.h"
@@ -268,7 +269,13 @@ void TFRM_main::finishStartup() {
     setFocus();
   }
   if (startPending) {
-    startMusic();
+    // The tune waits for the menu to be on the screen: loading the sound system first would only
+    // keep the player waiting for the picture.
+    if (painted_) {
+      startMusic();
+    } else {
+      musicAfterFirstPaint_ = true;
+    }
     if (f.videoSwitch) {
       ScreenRes& screen = FRM_screenRes->data();
       screen.savedMode = screen.readCurrentMode();
@@ -428,6 +435,11 @@ void TFRM_main::giveDesktopBack() {
 void TFRM_main::paintEvent(QPaintEvent* event) {
   if (FRM_skinLoad && FRM_skinLoad->isVisible()) FRM_skinLoad->hide();
   QMainWindow::paintEvent(event);
+  painted_ = true;
+  if (musicAfterFirstPaint_) {
+    musicAfterFirstPaint_ = false;
+    QTimer::singleShot(0, this, [] { startMusic(); });
+  }
   // The start-up benchmark waits for this line.
   static const bool report = qEnvironmentVariableIsSet("VARNIX_REPORT_FIRST_PAINT");
   static bool reported = false;

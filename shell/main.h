@@ -87,6 +87,8 @@ class TFRM_main : public QMainWindow {
 
   platform::CopyDataEndpoint notifications_;
   bool handlingKey_ = false;
+  bool painted_ = false;
+  bool musicAfterFirstPaint_ = false;
   bool normalWindow_ = false;
   bool closing_ = false;
 };

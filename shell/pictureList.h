@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include <QByteArray>
 #include <QPixmap>
 #include <QSize>
 
@@ -15,13 +16,20 @@ class PictureList {
   // in words a person can act on.
   bool loadFromFile(const std::string& path, std::string& error);
 
-  int count() const { return static_cast<int>(pictures_.size()); }
+  int count() const { return count_; }
   // A null pixmap when index is out of range, so a bad number shows nothing rather than failing.
   QPixmap picture(int index) const;
   QSize pictureSize() const { return size_; }
   void clear();
 
  private:
-  std::vector<QPixmap> pictures_;
+  // The file is checked when it is loaded but decoded when a picture is first asked for: most lists
+  // are not shown at all while the menu starts.
+  void decode() const;
+
+  mutable QByteArray data_;
+  int count_ = 0;
   QSize size_;
+  mutable std::vector<QPixmap> pictures_;
+  mutable bool decoded_ = false;
 };

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QEvent>
 #include <QFileInfo>
 #include <QWidget>
 
@@ -316,6 +317,52 @@ QString styleSheetFromSkin(std::string_view iniBytes, const QString& pictureFold
   return fillTemplate(blocks, v, urls);
 }
 
+namespace {
+
+void applySheet(QWidget* window, const QString& sheet) {
+  // A window that already carries a sheet of its own and is not polished yet keeps the palettes of that
+  // first sheet when another one is set straight over it; clearing it first lets the skin take over.
+  if (!window->styleSheet().isEmpty() && window->styleSheet() != sheet) window->setStyleSheet(QString());
+  window->setStyleSheet(sheet);
+}
+
+// Every window takes the skin when it is created, but most of them stay hidden for a long time, and a
+// style sheet costs its window a second polish of every control (Qt polishes each new window at the
+// first turn of the event loop, shown or not). The sheet therefore waits for the window's first
+// showing, before anything of it is painted: nobody sees the difference, and the menu starts sooner.
+class SkinAtFirstShow : public QObject {
+ public:
+  static constexpr const char* name = "menuSkinAtFirstShow";
+
+  SkinAtFirstShow(QWidget* window, QString sheet) : QObject(window), sheet_(std::move(sheet)) {
+    setObjectName(name);
+    window->installEventFilter(this);
+  }
+  // The one waiting on window, if any (a plain QObject to Qt's casts, so it is found by its name).
+  static SkinAtFirstShow* on(QWidget* window) {
+    for (QObject* child : window->children()) {
+      if (child->objectName() == QLatin1String(name)) return static_cast<SkinAtFirstShow*>(child);
+    }
+    return nullptr;
+  }
+  void setSheet(QString sheet) { sheet_ = std::move(sheet); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched == parent()) {
+      auto* window = static_cast<QWidget*>(watched);
+      window->removeEventFilter(this);
+      applySheet(window, sheet_);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QString sheet_;
+};
+
+}  // namespace
+
 bool loadMenuSkin(QWidget* window) {
   if (!window || menuFlags().noSkin) return false;
   const std::string path = platform::programPath("menu/skin.ini");
@@ -331,9 +378,12 @@ bool loadMenuSkin(QWidget* window) {
     c.size = info.size();
     c.sheet = styleSheetFromSkin(r.bytes, info.absolutePath());
   }
-  // A window that already carries a sheet of its own and is not polished yet keeps the palettes of that
-  // first sheet when another one is set straight over it; clearing it first lets the skin take over.
-  if (!window->styleSheet().isEmpty() && window->styleSheet() != c.sheet) window->setStyleSheet(QString());
-  window->setStyleSheet(c.sheet);
+  if (window->isVisible()) {
+    applySheet(window, c.sheet);
+  } else if (SkinAtFirstShow* waiting = SkinAtFirstShow::on(window)) {
+    waiting->setSheet(c.sheet);
+  } else {
+    new SkinAtFirstShow(window, c.sheet);
+  }
   return true;
 }

@@ -33,8 +33,9 @@ struct Window {
     layout->addWidget(edit);
     layout->addWidget(panel);
   }
-  // Qt turns a sheet into palettes when a widget is polished.
+  // Qt turns a sheet into palettes when a widget is polished; the skin comes with the first showing.
   void polish() {
+    window.show();
     window.ensurePolished();
     for (QWidget* w : window.findChildren<QWidget*>()) w->ensurePolished();
   }
