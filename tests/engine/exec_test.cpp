@@ -38,12 +38,11 @@ struct Launch {
   std::string workingDir;
 };
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public SettingsFolderTest {
  protected:
   void SetUp() override {
-    currentProfile.clear();
+    SettingsFolderTest::SetUp();
     menuFlags() = {};
-    iniSetFile(folder.path("varnix.ini"));
     installMenuMusic();
     // The menu music is playing, as it does while the player is in the menu.
     music.setMode(platform::MusicMode::playing);
@@ -53,7 +52,7 @@ class EngineTest : public ::testing::Test {
     setProcessNamesSource({});
     setMusicHooks({}, {});
     menuFlags() = {};
-    currentProfile.clear();
+    SettingsFolderTest::TearDown();
   }
 
   // Launches are recorded instead of started; failText makes the start fail.
@@ -71,16 +70,9 @@ class EngineTest : public ::testing::Test {
     iniWriteString(section, key, value);
     iniClose();
   }
-  std::optional<std::string> stored(const char* section, const char* key) {
-    EXPECT_TRUE(iniOpen());
-    auto value = iniReadRaw(section, key);
-    iniRelease();
-    return value;
-  }
-  std::string log() const { return folder.exists("menuError.log") ? folder.read("menuError.log") : ""; }
   // The log holds exactly one entry, with this message.
   void expectLoggedOnce(const std::string& message) {
-    const std::string text = log();
+    const std::string text = folder.log();
     const auto from = text.find("// from: ");
     ASSERT_NE(from, std::string::npos) << "nothing logged";
     const auto end = text.find("\r\n", from);
@@ -88,7 +80,6 @@ class EngineTest : public ::testing::Test {
     EXPECT_EQ(text, settings::formatLogEntry(message, when));
   }
 
-  TempProgramFolder folder;
   platform::FakeMusicPlayer music;
   platform::ScopedMusicPlayer useFake{music};
   std::vector<Launch> launches;
@@ -107,7 +98,7 @@ TEST_F(EngineTest, NewProfileGivesTheKnownCommandLine) {
   EXPECT_EQ(launches[0].args, platform::splitAtBlanks(defaultCommandLine));
   EXPECT_EQ(launches[0].workingDir, platform::programFolder());
   EXPECT_FALSE(iniIsOpen());
-  EXPECT_EQ(log(), "");
+  EXPECT_EQ(folder.log(), "");
 }
 
 TEST_F(EngineTest, EverySwitchFollowsItsSetting) {
@@ -270,7 +261,7 @@ TEST_F(EngineTest, RealLaunchPassesTheArgumentsAndTheProgramFolder) {
   EXPECT_EQ(folder.read("profiles/ace.ini"), folder.read("varnix.ini"));
   EXPECT_FALSE(music.isPlaying());
   EXPECT_EQ(music.calls(), std::vector<std::string>{"stop"});
-  EXPECT_EQ(log(), "");
+  EXPECT_EQ(folder.log(), "");
 
   // Nobody waits for the engine, yet once it has ended it must not linger as a zombie of ours.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

@@ -6,10 +6,16 @@
 #include <string>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
+#include <chrono>
+#include <vector>
 
+#include "platform/copyData.h"
 #include "platform/copyDataSend.h"
 
 // Helpers for tests that talk through the copy-data channel.
@@ -51,3 +57,25 @@ void serveUntil(Done done, int ms) {
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   if (!done()) loop.exec();
 }
+
+struct Received {
+  uint32_t dwData;
+  QByteArray bytes;
+};
+
+// An endpoint under title (the menu's main window, as far as a sender can tell) that records what it
+// gets, answers result plus the record's number, and may take pauseMs over each record like a busy menu.
+struct RecordingEndpoint {
+  explicit RecordingEndpoint(const QByteArray& title, uint32_t result = 0, int pauseMs = 0) {
+    endpoint.setHandler([this, result, pauseMs](uint32_t dwData, const QByteArray& bytes) {
+      onUiThread = onUiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+      if (pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+      got.push_back({dwData, bytes});
+      return result + uint32_t(got.size()) - 1;
+    });
+    EXPECT_TRUE(endpoint.setTitle(title)) << endpoint.errorString().toStdString();
+  }
+  platform::CopyDataEndpoint endpoint;
+  std::vector<Received> got;
+  bool onUiThread = true;
+};

@@ -93,26 +93,6 @@ class RawPeer {
   bool connected_ = false;
 };
 
-struct Received {
-  uint32_t dwData;
-  QByteArray bytes;
-};
-
-// An endpoint under title that records what it gets and answers result.
-struct RecordingEndpoint {
-  explicit RecordingEndpoint(const QByteArray& title, uint32_t result = 0) {
-    endpoint.setHandler([this, result](uint32_t dwData, const QByteArray& bytes) {
-      onUiThread = onUiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
-      got.push_back({dwData, bytes});
-      return result + uint32_t(got.size()) - 1;
-    });
-    EXPECT_TRUE(endpoint.setTitle(title)) << endpoint.errorString().toStdString();
-  }
-  CopyDataEndpoint endpoint;
-  std::vector<Received> got;
-  bool onUiThread = true;
-};
-
 TEST(CopyDataEndpoint, DeliversRecordsInOrderOnItsThreadAndAnswersEachWithItsHandlersResult) {
   RecordingEndpoint r("copy-data order", 100);
   RawPeer peer("copy-data order");

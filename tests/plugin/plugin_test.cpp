@@ -55,25 +55,6 @@ const NotificationCase notifications[] = {
     {"Pontel_sendAcknexClose", QByteArray("menuAcknexClose", 16)},
 };
 
-struct Received {
-  uint32_t dwData;
-  QByteArray bytes;
-};
-
-// The menu's main window as far as the plug-in can tell: an endpoint under its title.
-struct Menu {
-  explicit Menu(const QByteArray& title, int pauseMs = 0) {
-    endpoint.setHandler([this, pauseMs](uint32_t dwData, const QByteArray& bytes) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
-      got.push_back({dwData, bytes});
-      return 0u;
-    });
-    EXPECT_TRUE(endpoint.setTitle(title)) << endpoint.errorString().toStdString();
-  }
-  platform::CopyDataEndpoint endpoint;
-  std::vector<Received> got;
-};
-
 TEST(Pontel, TheEngineEntryTakesTheInterfaceRecordAndAnswers511) {
   ASSERT_NE(library(), nullptr) << ::dlerror();
   const auto a5 = entry<Var (*)(void*)>("A5_DLLAPI");
@@ -84,7 +65,7 @@ TEST(Pontel, TheEngineEntryTakesTheInterfaceRecordAndAnswers511) {
 
 TEST(Pontel, EachNotificationReachesTheMenuAsItsTextWithTheZeroByte) {
   ASSERT_NE(library(), nullptr) << ::dlerror();
-  Menu menu("varnix menu");
+  RecordingEndpoint menu("varnix menu");
   for (const NotificationCase& c : notifications) {
     SCOPED_TRACE(c.function);
     const auto notify = entry<Notification>(c.function);
@@ -103,7 +84,7 @@ TEST(Pontel, WithoutTheMenuEveryNotificationShowsTheNoRecipientMessageAndAnswers
   // No menu at all, and a menu whose title was localised: neither is found.
   for (const bool localisedMenu : {false, true}) {
     SCOPED_TRACE(localisedMenu ? "localised title" : "no menu");
-    std::optional<Menu> other;
+    std::optional<RecordingEndpoint> other;
     if (localisedMenu) other.emplace("Varnix Men\xfc");
     for (const NotificationCase& c : notifications) {
       SCOPED_TRACE(c.function);
@@ -122,7 +103,7 @@ TEST(Pontel, WithoutTheMenuEveryNotificationShowsTheNoRecipientMessageAndAnswers
 TEST(Pontel, ABusyMenuStillCountsAsFoundAndTheEngineIsReleasedAfterItsTimeout) {
   ASSERT_NE(library(), nullptr) << ::dlerror();
   // The menu pauses on each notification for longer than the engine waits.
-  Menu menu("varnix menu", 3000);
+  RecordingEndpoint menu("varnix menu", 0, 3000);
   const auto close = entry<Notification>("Pontel_sendAcknexClose");
   struct Outcome {
     Var result;

@@ -14,17 +14,15 @@
 
 namespace {
 
-class ControlReaders : public ::testing::Test {
+class ControlReaders : public SettingsFolderTest {
  protected:
   void SetUp() override {
-    iniSetFile(folder.path("varnix.ini"));
+    SettingsFolderTest::SetUp();
     folder.write("varnix.ini",
                  "[server]\r\nsession_name=  office  \r\nlimit_time=15\r\n[gfx]\r\nvideo_mode=2\r\n"
                  "[audio]\r\nmusic_volume=82\r\nmusic_active=1\r\n[x]\r\nname=caf\xE9\r\n");
     ASSERT_TRUE(iniOpen());
   }
-  void TearDown() override { iniClose(); }
-  TempProgramFolder folder;
 };
 
 TEST_F(ControlReaders, PutStoredValuesIntoControls) {

@@ -11,24 +11,13 @@
 
 namespace {
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public SettingsFolderTest {
  protected:
-  void SetUp() override {
-    currentProfile.clear();
-    iniSetFile(folder.path("varnix.ini"));
-  }
-  void TearDown() override {
-    if (iniIsOpen()) iniClose();
-    currentProfile.clear();
-  }
   // The settings file with one stored value, opened.
   void storeRaw(const std::string& value) {
     folder.write("varnix.ini", "[t]\r\nk=" + value + "\r\n");
     ASSERT_TRUE(iniOpen());
   }
-  std::string log() const { return folder.exists("menuError.log") ? folder.read("menuError.log") : ""; }
-
-  TempProgramFolder folder;
 };
 
 struct ReadCase {
@@ -139,7 +128,7 @@ TEST_F(SettingsTest, UnusableFilesGiveDefaultsAndAreNeverOverwritten) {
   EXPECT_EQ(iniReadInteger("t", "k"), 0);
   EXPECT_FALSE(iniWriteInteger("t", "k", 1));
   EXPECT_EQ(folder.read("varnix.ini").size(), huge.size());
-  EXPECT_NE(log().find(folder.path("varnix.ini") + "\r\nCould not create ini file.[103]\r\n"), std::string::npos);
+  EXPECT_NE(folder.log().find(folder.path("varnix.ini") + "\r\nCould not create ini file.[103]\r\n"), std::string::npos);
 }
 
 TEST_F(SettingsTest, OpenFailsWithCode103ForAFolderOrNoPath) {
@@ -147,7 +136,7 @@ TEST_F(SettingsTest, OpenFailsWithCode103ForAFolderOrNoPath) {
   EXPECT_FALSE(iniOpen());
   iniSetFile("");
   EXPECT_FALSE(iniOpen());
-  const std::string l = log();
+  const std::string l = folder.log();
   EXPECT_NE(l.find(folder.path("varnix.ini") + "\r\nCould not create ini file.[103]"), std::string::npos);
   EXPECT_NE(l.find("\r\n\r\nCould not create ini file.[103]"), std::string::npos);  // the empty path
 }
@@ -179,7 +168,7 @@ TEST_F(SettingsTest, CloseLeavesTheProfileAByteForByteCopy) {
   ASSERT_TRUE(iniWriteInteger("player", "ship", 4));
   ASSERT_TRUE(iniClose());
   EXPECT_EQ(folder.read("profiles/ace.ini"), folder.read("varnix.ini"));
-  EXPECT_EQ(log(), "");
+  EXPECT_EQ(folder.log(), "");
 }
 
 TEST_F(SettingsTest, BlankProfileLeavesTheProfilesFolderAlone) {
@@ -209,7 +198,7 @@ TEST_F(SettingsTest, RefreshFailuresAreLoggedWithTheirCodes) {
   // No profiles folder: the copy has nowhere to go.
   ASSERT_TRUE(iniOpen());
   EXPECT_FALSE(iniClose());
-  EXPECT_NE(log().find("Could not write profile! [131]\r\n"), std::string::npos);
+  EXPECT_NE(folder.log().find("Could not write profile! [131]\r\n"), std::string::npos);
 
   // A folder where the profile file should be cannot be deleted.
   ::mkdir(folder.path("profiles").c_str(), 0755);
@@ -217,13 +206,13 @@ TEST_F(SettingsTest, RefreshFailuresAreLoggedWithTheirCodes) {
   folder.write("profiles/ace.ini/inside", "x");
   ASSERT_TRUE(iniOpen());
   EXPECT_FALSE(iniClose());
-  EXPECT_NE(log().find("Could not delete old profile! [132]\r\n"), std::string::npos);
+  EXPECT_NE(folder.log().find("Could not delete old profile! [132]\r\n"), std::string::npos);
   EXPECT_EQ(folder.read("varnix.ini"), "[player]\r\nname=ace\r\n");
 }
 
 TEST_F(SettingsTest, CloseWithoutOpenIsCode104AndReopenReplaces) {
   EXPECT_FALSE(iniClose());
-  EXPECT_NE(log().find("Could not free the ini file. [104]\r\n"), std::string::npos);
+  EXPECT_NE(folder.log().find("Could not free the ini file. [104]\r\n"), std::string::npos);
   ASSERT_TRUE(iniOpen());
   ASSERT_TRUE(iniOpen());  // replaces the first object
   EXPECT_TRUE(iniClose());
@@ -256,7 +245,7 @@ TEST_F(SettingsTest, DefaultSettingsReplaceAnExistingFileAndReportFailure) {
   EXPECT_EQ(folder.read("old.ini"), readFixture("settings/fixtures/defaults.ini"));
 
   EXPECT_FALSE(writeDefaultSettings(folder.path("no/such/folder/x.ini")));
-  EXPECT_NE(log().find("Could not create default ini! [118]\r\n"), std::string::npos);
+  EXPECT_NE(folder.log().find("Could not create default ini! [118]\r\n"), std::string::npos);
 }
 
 // --- the name check -------------------------------------------------------------------------------

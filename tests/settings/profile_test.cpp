@@ -26,18 +26,17 @@ const char* const language =
     "[res_messages]\r\n118=Forbidden:\r\n119=\"Delete the profile \"\r\n120=Enter a name.\r\n"
     "121=No blanks, please.\r\n122=At most 15 characters.\r\n123=That profile exists.\r\n";
 
-class Profiles : public ::testing::Test {
+class Profiles : public SettingsFolderTest {
  protected:
   void SetUp() override {
+    SettingsFolderTest::SetUp();
     folder.write("language.ini", language);
     loadLanguageTables();
-    currentProfile.clear();
-    iniSetFile(folder.path("varnix.ini"));
     FRM_profileCreate = &create;
   }
   void TearDown() override {
     FRM_profileCreate = nullptr;
-    currentProfile.clear();
+    SettingsFolderTest::TearDown();
   }
 
   // Opens the dialog as showProfiles does, without its modal run.
@@ -69,13 +68,11 @@ class Profiles : public ::testing::Test {
     QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(&dialog, &e);
   }
-  std::string log() const { return folder.exists("menuError.log") ? folder.read("menuError.log") : ""; }
   // The settings file without the progress record that every selection stores in it.
   std::string settingsWithoutRecord() const {
     return std::regex_replace(folder.read("varnix.ini"), std::regex("status=[^\r]*\r\nresult=none\r\n"), "");
   }
 
-  TempProgramFolder folder;
   platform::ScriptedPrompter prompts;
   platform::ScopedPrompter installed{prompts};
   TFRM_profileCreate create;
@@ -101,7 +98,7 @@ TEST_F(Profiles, FirstStartCreatesTheFolderThenAProfileToSelect) {
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(currentProfile, "ace");
   EXPECT_EQ(settingsWithoutRecord(), folder.read("profiles/ace.ini"));
-  EXPECT_EQ(log(), "");
+  EXPECT_EQ(folder.log(), "");
 }
 
 TEST_F(Profiles, NewProfileFileIsTheDefaultsWithCreatedAndName) {
@@ -218,7 +215,7 @@ TEST_F(Profiles, CapitalExtensionIsListedWholeAndCannotBeSelected) {
   choose("ACE.INI");
   dialog.BTN_selectClick();
   EXPECT_FALSE(dialog.selectionDone);
-  EXPECT_NE(log().find("Could not write new profile to varnix.ini! [114]\r\n"), std::string::npos);
+  EXPECT_NE(folder.log().find("Could not write new profile to varnix.ini! [114]\r\n"), std::string::npos);
   EXPECT_EQ(folder.read("varnix.ini"), "[player]\r\nname=x\r\n");  // the settings are not lost
 }
 
@@ -230,14 +227,14 @@ TEST_F(Profiles, UnusableSettingsFileFailsTheSelectionWithItsCode) {
   open("");
   choose("ace");
   dialog.BTN_selectClick();
-  EXPECT_NE(log().find("Could not create varnix.ini! [112]\r\n"), std::string::npos);
+  EXPECT_NE(folder.log().find("Could not create varnix.ini! [112]\r\n"), std::string::npos);
   ::rmdir(folder.path("varnix.ini").c_str());
 
   folder.write("varnix.ini", "[player]\r\nname=old\r\nship=4\r\n");
   ::chmod(folder.path("varnix.ini").c_str(), 0444);
   currentProfile = "old";
   dialog.BTN_selectClick();
-  EXPECT_NE(log().find("Could not delete varnix.ini! [117]\r\n"), std::string::npos);
+  EXPECT_NE(folder.log().find("Could not delete varnix.ini! [117]\r\n"), std::string::npos);
   EXPECT_EQ(currentProfile, "old");
   EXPECT_EQ(folder.read("profiles/old.ini"), "[player]\r\nname=old\r\nship=4\r\n");
   EXPECT_EQ(folder.read("profiles/ace.ini"), "[player]\r\nname=ace\r\n");

@@ -13,23 +13,21 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-class MusicTest : public ::testing::Test {
+class MusicTest : public SettingsFolderTest {
  protected:
   void SetUp() override {
-    currentProfile.clear();
+    SettingsFolderTest::SetUp();
     menuFlags() = {};
-    iniSetFile(folder.path("varnix.ini"));
     folder.write("music/menu.wav", "RIFF");  // the fake never reads it
   }
   void TearDown() override {
     setMainWindowServices({});
     menuFlags() = {};
+    SettingsFolderTest::TearDown();
   }
   void musicActive(const char* value) { folder.write("varnix.ini", std::string("[audio]\r\nmusic_active=") + value + "\r\n"); }
-  std::string log() const { return folder.exists("menuError.log") ? folder.read("menuError.log") : ""; }
   Calls started() const { return {"open " + wav, "play"}; }
 
-  TempProgramFolder folder;
   const std::string wav = folder.path("music/menu.wav");
   platform::FakeMusicPlayer player;
   platform::ScopedMusicPlayer useFake{player};
@@ -58,7 +56,7 @@ TEST_F(MusicTest, PlaysUnlessTheSettingsSwitchItOff) {
     EXPECT_EQ(fresh.calls(), c.plays ? started() : Calls{});
     EXPECT_FALSE(iniIsOpen());
   }
-  EXPECT_EQ(log(), "");
+  EXPECT_EQ(folder.log(), "");
 }
 
 TEST_F(MusicTest, SwitchedOffStopsWhatPlaysForGood) {
@@ -81,7 +79,7 @@ TEST_F(MusicTest, MissingMusicFileIsSilent) {
   ASSERT_EQ(::unlink(wav.c_str()), 0);
   menuStartMusic();
   EXPECT_TRUE(player.calls().empty());
-  EXPECT_EQ(log(), "");
+  EXPECT_EQ(folder.log(), "");
 }
 
 TEST_F(MusicTest, UnusablePlayerLogsItsErrorText) {
@@ -100,7 +98,7 @@ TEST_F(MusicTest, UnusablePlayerLogsItsErrorText) {
     platform::ScopedMusicPlayer use(failing);
 
     menuStartMusic();
-    const std::string text = log();
+    const std::string text = folder.log();
     const auto from = text.find("// from: ");
     ASSERT_NE(from, std::string::npos);
     const std::string when = text.substr(from + 9, text.find("\r\n", from) - from - 9);

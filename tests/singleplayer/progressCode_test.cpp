@@ -12,28 +12,17 @@ namespace {
 
 // The background code is computed during a profile change, when varnix.ini already holds the new
 // profile's settings but currentProfile still names the old one: the old profile's file must survive.
-class ProgressCodeTest : public ::testing::Test {
+class ProgressCodeTest : public SettingsFolderTest {
  protected:
   void SetUp() override {
-    iniSetFile(folder.path("varnix.ini"));
+    SettingsFolderTest::SetUp();
     ::mkdir(folder.path("profiles").c_str(), 0755);
     folder.write("profiles/ace.ini", oldProfile);
     currentProfile = "ace";
   }
-  void TearDown() override {
-    if (iniIsOpen()) iniRelease();
-    currentProfile.clear();
-  }
-  std::string stored(const char* key) {
-    EXPECT_TRUE(iniOpen());
-    const std::string value = iniReadString("single", key);
-    iniRelease();
-    return value;
-  }
-  std::string log() const { return folder.exists("menuError.log") ? folder.read("menuError.log") : ""; }
+  std::string stored(const char* key) const { return SettingsFolderTest::stored("single", key).value_or(""); }
 
   static constexpr const char* oldProfile = "[single]\r\nstatus=the old profile's\r\n";
-  TempProgramFolder folder;
 };
 
 TEST_F(ProgressCodeTest, EachCompleteDifficultyLightsItsPlace) {
@@ -60,7 +49,7 @@ TEST_F(ProgressCodeTest, EachCompleteDifficultyLightsItsPlace) {
     EXPECT_EQ(decryptString(stored("status")), c.record ? c.record : emptySingleStatus);
     EXPECT_EQ(folder.read("profiles/ace.ini"), oldProfile);
   }
-  EXPECT_EQ(log(), "");
+  EXPECT_EQ(folder.log(), "");
 }
 
 TEST_F(ProgressCodeTest, GroupThatIsNoNumberEndsWithoutACode) {
@@ -77,7 +66,7 @@ TEST_F(ProgressCodeTest, WithoutSettingsFileNothingIsWritten) {
   EXPECT_FALSE(folder.exists("varnix.ini"));
   EXPECT_FALSE(iniIsOpen());
   EXPECT_EQ(folder.read("profiles/ace.ini"), oldProfile);
-  EXPECT_EQ(log(), "");
+  EXPECT_EQ(folder.log(), "");
 }
 
 TEST_F(ProgressCodeTest, ReleaseKeepsWritesButRefreshesNoProfile) {
@@ -88,10 +77,10 @@ TEST_F(ProgressCodeTest, ReleaseKeepsWritesButRefreshesNoProfile) {
   EXPECT_FALSE(iniIsOpen());
   EXPECT_EQ(folder.read("varnix.ini"), "[t]\r\nk=2\r\n");
   EXPECT_EQ(folder.read("profiles/ace.ini"), oldProfile);
-  EXPECT_EQ(log(), "");
+  EXPECT_EQ(folder.log(), "");
 
   EXPECT_FALSE(iniRelease());
-  EXPECT_NE(log().find("Could not free the ini file. [104]\r\n"), std::string::npos);
+  EXPECT_NE(folder.log().find("Could not free the ini file. [104]\r\n"), std::string::npos);
 }
 
 }  // namespace

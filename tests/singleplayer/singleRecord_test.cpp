@@ -96,17 +96,7 @@ TEST(EncryptTest, DamagedStoredTextDecodesWithoutCrashing) {
 
 // --- decoding the stored record -------------------------------------------------------------------------
 
-class SingleRecordTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    currentProfile.clear();
-    iniSetFile(folder.path("varnix.ini"));
-  }
-  void TearDown() override {
-    if (iniIsOpen()) iniClose();
-  }
-  TempProgramFolder folder;
-};
+using SingleRecordTest = SettingsFolderTest;
 
 TEST_F(SingleRecordTest, UnreadableRecordIsResetAndStored) {
   const std::string foreign = encryptStringWith("031-031-031-status", otherBuild);

@@ -29,9 +29,10 @@ struct Launch {
   std::vector<std::string> args;
 };
 
-class SinglePlayer : public ::testing::Test {
+class SinglePlayer : public SettingsFolderTest {
  protected:
   void SetUp() override {
+    SettingsFolderTest::SetUp();
     folder.write("language.ini",
                  "[res_levelNames]\r\n1=Canyon\r\n2=Docks\r\n3=Reactor\r\n4=Ice\r\n5=Core\r\n"
                  "[res_levelTexts]\r\n1=dusty\r\n2=wet\r\n3=hot\r\n4=cold\r\n5=deep\r\n"
@@ -39,7 +40,6 @@ class SinglePlayer : public ::testing::Test {
                  "[res_messages]\r\n116=An engine is running.\r\n117=One more map for the medal set!\r\n");
     loadLanguageTables();
     folder.write("bin/acknex.exe", "#!/bin/sh\n");
-    iniSetFile(folder.path("varnix.ini"));
     previousLauncher = setEngineLauncher([this](const std::string& file, const std::vector<std::string>& args,
                                                 const std::string&, std::string&) {
       launches.push_back({file, args});
@@ -56,17 +56,14 @@ class SinglePlayer : public ::testing::Test {
     setProcessNamesSource(previousProcesses);
     setMainWindowServices({});
     FRM_mapInfo = nullptr;
+    SettingsFolderTest::TearDown();
   }
   void settings(const std::string& body) { folder.write("varnix.ini", body); }
-  std::optional<std::string> stored(const char* section, const char* key) const {
-    return settings::IniDocument::parse(folder.read("varnix.ini")).value(section, key);
-  }
   std::string record() const { return decryptString(stored("single", "status").value_or("")); }
   void storeRecord(const std::string& plain, const std::string& rest) {
     settings("[single]\r\nstatus=" + encryptString(plain) + "\r\n" + rest);
   }
 
-  TempProgramFolder folder;
   platform::ScriptedPrompter prompts;
   platform::ScopedPrompter installed{prompts};
   EngineLauncher previousLauncher;

@@ -3,6 +3,10 @@
 #include <QDir>
 #include <stdexcept>
 
+#include "settings/currentProfile.h"
+#include "settings/iniDocument.h"
+#include "settings/iniParse.h"
+
 void TempProgramFolder::write(const std::string& relative, const std::string& bytes) const {
   const std::string full = path(relative);
   QDir().mkpath(QString::fromStdString(full.substr(0, full.find_last_of('/'))));
@@ -21,4 +25,19 @@ std::string readFixture(const std::string& relative) {
   platform::ReadResult r = platform::readWholeFile(full);
   if (r.status != platform::ReadStatus::ok) throw std::runtime_error(full + ": cannot read");
   return r.bytes;
+}
+
+void SettingsFolderTest::SetUp() {
+  currentProfile.clear();
+  iniSetFile(folder.path("varnix.ini"));
+}
+
+void SettingsFolderTest::TearDown() {
+  if (iniIsOpen()) iniRelease();
+  currentProfile.clear();
+}
+
+std::optional<std::string> SettingsFolderTest::stored(const char* section, const char* key) const {
+  if (!folder.exists("varnix.ini")) return std::nullopt;
+  return settings::IniDocument::parse(folder.read("varnix.ini")).value(section, key);
 }

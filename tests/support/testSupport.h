@@ -1,5 +1,8 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <QTemporaryDir>
+#include <optional>
 #include <string>
 
 #include "platform/fileOps.h"
@@ -15,9 +18,22 @@ class TempProgramFolder {
   void write(const std::string& relative, const std::string& bytes) const;
   std::string read(const std::string& relative) const;
   bool exists(const std::string& relative) const { return platform::fileExists(path(relative)); }
+  // menuError.log, or empty when nothing was logged.
+  std::string log() const { return exists("menuError.log") ? read("menuError.log") : ""; }
 
  private:
   QTemporaryDir dir_;
+};
+
+// A test whose program folder's varnix.ini is the shared settings object's file. No profile is current
+// when it starts, and whatever it leaves open is let go (without a profile refresh) when it ends.
+class SettingsFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // The raw text of a key as the settings file holds it now, read past the shared object.
+  std::optional<std::string> stored(const char* section, const char* key) const;
+  TempProgramFolder folder;
 };
 
 // Reads a fixture file kept beside the tests (tests/<subject>/fixtures/...).

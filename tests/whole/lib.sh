@@ -36,32 +36,23 @@ start_menu() {
   pids+=("$started")
 }
 
+# Runs the command after the count until it succeeds, at most count times a tenth of a second apart.
+poll() {
+  local tries=$1 i
+  shift
+  for ((i = 0; i < tries; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+window_id() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1 | grep .; }
+no_window() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
+
 # Waits up to $2 tenths of a second for a visible window titled exactly $1; prints its id.
-wait_window() {
-  local i id
-  for ((i = 0; i < $2; i++)); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1 || true)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
-wait_gone() {
-  local i
-  for ((i = 0; i < $2; i++)); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
-
+wait_window() { poll "$2" window_id "$1"; }
+wait_gone() { poll "$2" no_window "$1"; }
 # Waits up to $2 tenths of a second for process $1 to end.
-wait_ended() {
-  local i
-  for ((i = 0; i < $2; i++)); do
-    kill -0 "$1" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_ended() { poll "$2" ended "$1"; }
