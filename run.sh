@@ -5,10 +5,9 @@ cd "$(dirname "$0")"
 source tools/deps.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target program_folder
+cmake --build build -j"$(nproc)" --target program_folder screenshot
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display found: starting the menu under a virtual display (xvfb-run)."
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" build/game/menu.exe "$@"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" tools/virtualDisplay.sh build "$@"
 fi
 exec build/game/menu.exe "$@"

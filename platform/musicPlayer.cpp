@@ -38,9 +38,23 @@ struct SdlCalls {
   }
 };
 
+// ALSA's library prints its own complaints on the terminal when there is no sound card (eight lines at
+// every start); SDL's error text already says why the device did not open, and that reaches the log.
+void quietAlsaMessages(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsa() {
+  // SDL loads ALSA itself later on; it gets this same handle, and so the same handler.
+  void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"))) set(&quietAlsaMessages);
+}
+
 const SdlCalls& sdl() {
   static const SdlCalls calls = [] {
     SdlCalls c;
+    silenceAlsa();
     void* core = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
     void* mixer = core ? ::dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW) : nullptr;
     if (!mixer) {

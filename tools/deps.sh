@@ -23,7 +23,10 @@ install_missing_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
 
-  echo "Installing missing packages: ${missing[*]}"
+  # apt says some seven hundred lines; they go to a log, and the terminal gets one line.
+  local log=${VARNIX_INSTALL_LOG:-$PWD/build/install-packages.log}
+  mkdir -p "$(dirname "$log")"
+  echo "Installing ${#missing[@]} missing packages (log: $log)"
   local sudo=()
   if [ "$(id -u)" -ne 0 ]; then
     if command -v sudo >/dev/null 2>&1; then
@@ -36,8 +39,12 @@ install_missing_packages() {
     fi
   fi
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  if ! { "${sudo[@]}" apt-get update -q && "${sudo[@]}" apt-get install -y -q --no-install-recommends \
+          "${missing[@]}"; } >"$log" 2>&1; then
+    tail -n 20 "$log" >&2
+    echo "error: installing ${missing[*]} failed; the whole log is $log" >&2
+    return 1
+  fi
 }
 
 install_missing_packages "${VARNIX_PACKAGES[@]}"

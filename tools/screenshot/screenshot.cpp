@@ -1,4 +1,5 @@
-// Saves a picture of the whole X screen, for the whole-program tests' artefacts.
+// Saves a picture of the whole X screen: the whole-program tests keep them as artefacts, and ./run.sh
+// shows a player without a display what the menu looks like.
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
