@@ -1,9 +1,76 @@
 #include "options_sound.h"
 
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "shell/menuServices.h"
+
 TFRM_optionsSound* FRM_optionsSound = nullptr;
 
-TFRM_optionsSound::TFRM_optionsSound(QWidget* parent) : MenuDialog("FRM_optionsSound", "Sounds", QSize(480, 360), true, parent) {}
+namespace {
+
+// A checkable group holding a volume bar that is usable only while the group is checked (a disabled
+// group disables what it holds).
+QGroupBox* volumeGroup(QWidget* parent, const char* name, const char* caption, const char* hint,
+                       const char* barName, QSlider*& bar) {
+  auto* group = new QGroupBox(caption, parent);
+  group->setObjectName(name);
+  group->setCheckable(true);
+  group->setToolTip(hint);
+  auto* row = new QHBoxLayout(group);
+  auto* label = new QLabel("Volume:", group);
+  label->setObjectName(QString("LBL_") + barName);
+  bar = new QSlider(Qt::Horizontal, group);
+  bar->setObjectName(barName);
+  bar->setRange(0, 100);
+  bar->setValue(50);
+  row->addWidget(label);
+  row->addWidget(bar, 1);
+  return group;
+}
+
+}  // namespace
+
+TFRM_optionsSound::TFRM_optionsSound(QWidget* parent)
+    : OptionsDialog("FRM_optionsSound", "Sounds", QSize(360, 220), true, parent) {
+  auto* outer = new QVBoxLayout(this);
+  CBX_playSound = volumeGroup(this, "CBX_playSound", "Sound", "Enable our nice soundsystem", "TRB_sound", TRB_sound);
+  CBX_playMusic = volumeGroup(this, "CBX_playMusic", "Music", "Enable our nice music", "TRB_music", TRB_music);
+  outer->addWidget(CBX_playSound);
+  outer->addWidget(CBX_playMusic);
+  outer->addStretch(1);
+  auto* buttons = new QHBoxLayout;
+  BTN_accept = new QPushButton("&Ok", this);
+  BTN_accept->setObjectName("BTN_accept");
+  BTN_accept->setDefault(true);
+  BTN_cancel = new QPushButton("&Cancel", this);
+  BTN_cancel->setObjectName("BTN_cancel");
+  buttons->addStretch(1);
+  buttons->addWidget(BTN_accept);
+  buttons->addWidget(BTN_cancel);
+  outer->addLayout(buttons);
+  acceptOn(BTN_accept);
+  rejectOn(BTN_cancel);
+
+  // Loaded and saved in this order.
+  binder.add(CBX_playSound, "audio", "sound_active", Stored::check);
+  binder.add(CBX_playMusic, "audio", "music_active", Stored::check);
+  binder.add(TRB_sound, "audio", "sound_volume", Stored::value);
+  binder.add(TRB_music, "audio", "music_volume", Stored::value);
+}
+
+void TFRM_optionsSound::afterSave() {
+  if (CBX_playMusic->isChecked()) {
+    startMusic();
+  } else {
+    stopMusic();
+  }
+}
 
 void showSound() {
-  FRM_optionsSound->openModal();
+  FRM_optionsSound->showOptions();
 }

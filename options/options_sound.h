@@ -1,11 +1,25 @@
 #pragma once
-#include "shell/menuDialog.h"
+#include "options/optionsDialog.h"
 
-// Sound and music settings.
-class TFRM_optionsSound : public MenuDialog {
+class QGroupBox;
+class QPushButton;
+class QSlider;
+
+// Sound and music switches and volumes; accepting also starts or stops the menu's own music.
+class TFRM_optionsSound : public OptionsDialog {
   Q_OBJECT
  public:
   explicit TFRM_optionsSound(QWidget* parent = nullptr);
+
+  QGroupBox* CBX_playSound;
+  QSlider* TRB_sound;
+  QGroupBox* CBX_playMusic;
+  QSlider* TRB_music;
+  QPushButton* BTN_accept;
+  QPushButton* BTN_cancel;
+
+ protected:
+  void afterSave() override;
 };
 extern TFRM_optionsSound* FRM_optionsSound;
 

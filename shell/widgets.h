@@ -1,6 +1,8 @@
 #pragma once
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <optional>
 
 // The kinds of control that localisation tells apart but that share a Qt class. Everything else maps
 // to a plain Qt widget:
@@ -10,7 +12,7 @@
 //   skinned or plain label    QLabel
 //   skinned edit field        QLineEdit
 //   plain edit field          PlainEdit (below)
-//   skinned numeric edit      QSpinBox (any QAbstractSpinBox)
+//   skinned numeric edit      QSpinBox (any QAbstractSpinBox), FloatEdit (below) for numbers with decimals
 //   skinned combo box         QComboBox
 //   menu item                 QAction with a name; QMenu for an item that holds others
 //   picture                   PictureBox (below)
@@ -35,4 +37,38 @@ class StatusPanel : public QLabel {
   Q_OBJECT
  public:
   using QLabel::QLabel;
+};
+
+// A numeric field for a floating-point setting: it shows three decimals but keeps the value it was
+// given until the player edits it, so opening and accepting a dialog never rounds what the file holds.
+class FloatEdit : public QDoubleSpinBox {
+  Q_OBJECT
+ public:
+  explicit FloatEdit(QWidget* parent = nullptr) : QDoubleSpinBox(parent) {
+    setDecimals(3);
+    setRange(-1e9, 1e9);
+    setButtonSymbols(QAbstractSpinBox::NoButtons);
+    connect(this, &QDoubleSpinBox::valueChanged, this, [this] {
+      if (!loading_) edited_ = true;
+    });
+  }
+
+  // nullopt: the stored text was no number; the field shows 0.
+  void setStoredValue(std::optional<double> value) {
+    loading_ = true;
+    setValue(value.value_or(0.0));
+    loading_ = false;
+    stored_ = value;
+    edited_ = false;
+  }
+
+  // What to write back: the value as given while unedited (nullopt when that was no number), else the
+  // value the player typed.
+  std::optional<double> valueToStore() const { return edited_ ? std::optional<double>(value()) : stored_; }
+  bool edited() const { return edited_; }
+
+ private:
+  std::optional<double> stored_;
+  bool loading_ = false;
+  bool edited_ = false;
 };

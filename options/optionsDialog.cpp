@@ -1,0 +1,51 @@
+#include "optionsDialog.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+
+#include "settings/iniParse.h"
+
+void OptionsDialog::prepare() {
+  centreOnScreen();
+  fillLists();
+  loadSettings();
+}
+
+int OptionsDialog::showOptions() {
+  prepare();
+  return openModal();
+}
+
+void OptionsDialog::loadSettings() {
+  if (!iniOpen()) return;
+  binder.load();
+  iniClose();
+}
+
+void OptionsDialog::saveSettings() {
+  if (!iniOpen()) return;
+  binder.save();
+  iniClose();
+}
+
+void OptionsDialog::accept() {
+  saveSettings();
+  afterSave();
+  MenuDialog::accept();
+}
+
+void OptionsDialog::acceptOn(QAbstractButton* button) {
+  connect(button, &QAbstractButton::clicked, this, &OptionsDialog::accept);
+}
+
+void OptionsDialog::rejectOn(QAbstractButton* button) {
+  connect(button, &QAbstractButton::clicked, this, &OptionsDialog::reject);
+}
+
+void OptionsDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && !closesOnEsc) {
+    event->ignore();
+    return;
+  }
+  MenuDialog::keyPressEvent(event);
+}
