@@ -56,7 +56,7 @@ void engineRun(const std::string& parameters, const std::string& file) {
 
 std::string engineOptions() {
   // Without a usable settings file the readers give their defaults and the game still starts.
-  const bool opened = iniOpen();
+  const IniSession ini;
   const std::string name = iniReadString("player", "name");
   const bool spectator = iniReadBool("player", "spectator");
   const int videoMode = iniReadInteger("gfx", "video_mode");
@@ -90,17 +90,12 @@ std::string engineOptions() {
   o += highColor ? " -d gfx_videoAlphaDepth32" : " -d gfx_videoAlphaDepth16";
   if (spectator) o += " -d spectator";
   if (highResLights) o += " -d gfx_videoHighResDynLight";
-
-  if (opened) iniClose();
   return o;
 }
 
 bool engineLaunch(const std::string& file, const std::string& parameters) {
   // The menu never reads this key; the game's scripts do.
-  if (iniOpen()) {
-    iniWriteInteger("server", "run", 0);
-    iniClose();
-  }
+  if (const IniSession ini; ini.opened()) iniWriteInteger("server", "run", 0);
 
   std::string error;
   const std::vector<std::string> args = platform::splitAtBlanks(parameters);

@@ -50,8 +50,21 @@ std::string trimBlanks(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
+std::string valueText(std::string_view raw) {
+  std::string t = trimBlanks(raw);
+  if (t.size() >= 2 && (t.front() == '"' || t.front() == '\'') && t.back() == t.front()) {
+    return t.substr(1, t.size() - 2);
+  }
+  return t;
+}
+
 IniDocument IniDocument::parse(std::string_view bytes) {
   IniDocument doc;
+  constexpr std::string_view utf8Mark = "\xEF\xBB\xBF";
+  if (bytes.substr(0, utf8Mark.size()) == utf8Mark) {
+    doc.byteOrderMark_ = utf8Mark;
+    bytes.remove_prefix(utf8Mark.size());
+  }
   size_t pos = 0;
   while (pos < bytes.size()) {
     size_t end = bytes.find_first_of("\r\n", pos);
@@ -125,6 +138,12 @@ std::optional<std::string> IniDocument::value(std::string_view section, std::str
   return std::nullopt;
 }
 
+std::optional<std::string> IniDocument::text(std::string_view section, std::string_view key) const {
+  const auto raw = value(section, key);
+  if (!raw) return std::nullopt;
+  return valueText(*raw);
+}
+
 void IniDocument::set(std::string_view sectionIn, std::string_view keyIn, std::string_view valueIn) {
   const std::string section = oneLine(sectionIn);
   const std::string key = oneLine(keyIn);
@@ -160,8 +179,8 @@ void IniDocument::set(std::string_view sectionIn, std::string_view keyIn, std::s
 }
 
 std::string IniDocument::serialize() const {
-  std::string out;
-  size_t total = 0;
+  std::string out = byteOrderMark_;
+  size_t total = out.size();
   for (const Line& l : lines_) total += l.text.size() + l.end.size();
   out.reserve(total);
   for (const Line& l : lines_) {

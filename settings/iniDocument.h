@@ -7,6 +7,15 @@
 // The settings file format: "[section]" lines followed by "key=value" lines, names compared without
 // regard to letter case. A document keeps every line as it came, so that a write changes only the
 // line it must and comments, order and blank lines survive untouched. Text is Windows-1252 bytes.
+//
+// A value reads as the platform's profile reader gives it to every program that shares the file, the
+// engine among them: blanks and tabs at both ends are removed, and then one pair of matching quotes
+// around what is left ("..." or '...'), so that quotes can keep blanks at a value's ends. A lone or
+// mismatched quote is part of the value.
+//
+// An editor may put a UTF-8 byte-order mark in front of the first line. It is no part of that line
+// (else it would hide the first section, and a write would add the section a second time), and it is
+// kept where it was when the document is written back.
 namespace settings {
 
 // Compares two names the way the settings files do: without regard to letter case, ASCII and the
@@ -15,6 +24,9 @@ bool sameName(std::string_view a, std::string_view b);
 
 std::string trimBlanks(std::string_view s);
 
+// The text a stored value reads as (see above).
+std::string valueText(std::string_view raw);
+
 class IniDocument {
  public:
   IniDocument() = default;
@@ -22,6 +34,8 @@ class IniDocument {
 
   // The raw text after the first '=' of the first matching key of the first matching section.
   std::optional<std::string> value(std::string_view section, std::string_view key) const;
+  // That value as a reader gets it: valueText of the raw text.
+  std::optional<std::string> text(std::string_view section, std::string_view key) const;
   bool hasSection(std::string_view section) const;
 
   // Sets a value: an existing key keeps its line and spelling; a new key goes after the last key of its
@@ -45,6 +59,7 @@ class IniDocument {
   // Index of the header of the first section named so, or npos.
   size_t findSection(std::string_view section) const;
 
+  std::string byteOrderMark_;  // the bytes in front of the first line, when there is one
   std::vector<Line> lines_;
 };
 

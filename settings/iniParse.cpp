@@ -88,6 +88,12 @@ std::optional<std::string> rawValue(std::string_view section, std::string_view k
   return shared->document().value(section, key);
 }
 
+// What every value reader starts from: the text as the engine reads it.
+std::optional<std::string> storedText(std::string_view section, std::string_view key) {
+  if (!shared) return std::nullopt;
+  return shared->document().text(section, key);
+}
+
 }  // namespace
 
 namespace settings {
@@ -181,16 +187,15 @@ bool iniClose() {
 
   if (settings::trimBlanks(currentProfile).empty() || !platform::fileExists(path)) return true;
 
+  // The finished copy is renamed over the old profile, so the profile file never goes missing, not
+  // even for a moment: a crash or the engine reading along finds the old copy or the new one.
   const std::string profileFile = platform::programPath("profiles/" + currentProfile + ".ini");
   std::string error;
-  if (platform::fileExists(profileFile) || platform::isDirectory(profileFile)) {
-    if (!platform::removeFile(profileFile, error)) {
-      settings::errorLog(settings::err::deleteOldProfile132, error);
-      return false;
-    }
-  }
-  if (!platform::copyFileAtomically(path, profileFile, error)) {
-    settings::errorLog(settings::err::writeProfile131, error);
+  platform::WriteFailure why = platform::WriteFailure::none;
+  if (!platform::copyFileAtomically(path, profileFile, error, &why)) {
+    settings::errorLog(why == platform::WriteFailure::notReplaced ? settings::err::deleteOldProfile132
+                                                                   : settings::err::writeProfile131,
+                       error);
     return false;
   }
   return true;
@@ -203,6 +208,18 @@ bool iniRelease() {
   }
   shared.reset();
   return true;
+}
+
+IniSession::IniSession(End end) : end_(end), open_(iniOpen()) {}
+
+IniSession::~IniSession() {
+  end();
+}
+
+bool IniSession::end() {
+  if (!open_) return true;
+  open_ = false;
+  return end_ == End::close ? iniClose() : iniRelease();
 }
 
 bool iniWriteString(std::string_view section, std::string_view key, std::string_view text) {
@@ -222,9 +239,9 @@ bool iniWriteBool(std::string_view section, std::string_view key, bool value) {
 }
 
 int iniReadInteger(std::string_view section, std::string_view key, int def) {
-  const auto raw = rawValue(section, key);
-  if (!raw) return def;
-  return settings::parseInteger(*raw).value_or(def);
+  const auto text = storedText(section, key);
+  if (!text) return def;
+  return settings::parseInteger(*text).value_or(def);
 }
 
 unsigned char iniReadByte(std::string_view section, std::string_view key) {
@@ -236,7 +253,7 @@ bool iniReadBool(std::string_view section, std::string_view key) {
 }
 
 std::optional<double> iniReadFloat(std::string_view section, std::string_view key) {
-  return settings::parseFloat(rawValue(section, key).value_or("0"));
+  return settings::parseFloat(storedText(section, key).value_or("0"));
 }
 
 std::optional<std::string> iniReadRaw(std::string_view section, std::string_view key) {
@@ -244,12 +261,12 @@ std::optional<std::string> iniReadRaw(std::string_view section, std::string_view
 }
 
 std::string iniReadString(std::string_view section, std::string_view key) {
-  return settings::trimBlanks(rawValue(section, key).value_or(""));
+  return storedText(section, key).value_or("");
 }
 
 std::string iniReadStringDef(std::string_view section, std::string_view key, std::string_view def) {
-  const auto raw = rawValue(section, key);
-  return settings::trimBlanks(raw ? std::string_view(*raw) : def);
+  const auto text = storedText(section, key);
+  return text ? *text : settings::trimBlanks(def);
 }
 
 bool writeDefaultSettings(const std::string& path) {

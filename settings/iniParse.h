@@ -23,6 +23,27 @@ bool iniClose();
 bool iniRelease();
 bool iniIsOpen();
 
+// One use of the shared settings object: opens it, and on every way out ends it, but only when this use
+// opened it (a failed open has been logged already, and a close then would log a release that never
+// was). While it is not open the readers give their defaults and the writers store nothing.
+class IniSession {
+ public:
+  // close: iniClose with its profile refresh; release: iniRelease, for the readers described there.
+  enum class End { close, release };
+  explicit IniSession(End end = End::close);
+  ~IniSession();
+  IniSession(const IniSession&) = delete;
+  IniSession& operator=(const IniSession&) = delete;
+
+  bool opened() const { return open_; }
+  // Ends the use now rather than at the end of the scope; true when there was nothing to end.
+  bool end();
+
+ private:
+  End end_;
+  bool open_;
+};
+
 bool iniWriteString(std::string_view section, std::string_view key, std::string_view text);
 bool iniWriteInteger(std::string_view section, std::string_view key, int value);
 bool iniWriteFloat(std::string_view section, std::string_view key, double value);
@@ -36,7 +57,8 @@ bool iniReadBool(std::string_view section, std::string_view key);
 [[nodiscard]] std::optional<double> iniReadFloat(std::string_view section, std::string_view key);
 std::string iniReadString(std::string_view section, std::string_view key);
 std::string iniReadStringDef(std::string_view section, std::string_view key, std::string_view def);
-// The stored text exactly, blanks included; nullopt when the key is missing.
+// The stored text exactly, blanks and quotes included, for an edit that shows and writes back what the
+// file holds; nullopt when the key is missing. Every other reader reads the value as the engine does.
 std::optional<std::string> iniReadRaw(std::string_view section, std::string_view key);
 
 // The value encodings, shared with every other reader of our INI files.

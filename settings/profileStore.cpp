@@ -78,8 +78,7 @@ bool switchSettingsToProfile(std::string_view name) {
       settings::errorLog(settings::err::createVarnixIni112, r.error);
       return false;
     }
-    const std::string outgoing =
-        settings::trimBlanks(settings::IniDocument::parse(r.bytes).value("player", "name").value_or("-1"));
+    const std::string outgoing = settings::IniDocument::parse(r.bytes).text("player", "name").value_or("-1");
     if (usableAsProfileName(outgoing) && platform::fileExists(profileFilePath(outgoing)) &&
         !platform::copyFileAtomically(settingsFile, profileFilePath(outgoing), error)) {
       settings::errorLog(settings::err::storeOldProfile113, error);
@@ -94,17 +93,19 @@ bool switchSettingsToProfile(std::string_view name) {
     settings::errorLog(settings::err::writeNewProfile114, chosen.error);
     return false;
   }
+  // A read-only settings file is one the player protected: it is not given up, as the platform the
+  // game was made for refuses to delete it. Anything else of that name (a link, a pipe) is replaced by
+  // the rename, so there is never a moment without a settings file.
   struct stat st {};
-  if (::lstat(settingsFile.c_str(), &st) == 0) {
-    const bool readOnly = S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
-    if (readOnly || (!S_ISREG(st.st_mode) && ::remove(settingsFile.c_str()) != 0)) {
-      settings::errorLog(settings::err::deleteVarnixIni117,
-                         readOnly ? "the file is read-only" : platform::systemErrorText(errno));
-      return false;
-    }
+  if (::lstat(settingsFile.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
+    settings::errorLog(settings::err::deleteVarnixIni117, "the file is read-only");
+    return false;
   }
-  if (!platform::writeFileAtomically(settingsFile, chosen.bytes, error)) {
-    settings::errorLog(settings::err::writeNewProfile114, error);
+  platform::WriteFailure why = platform::WriteFailure::none;
+  if (!platform::writeFileAtomically(settingsFile, chosen.bytes, error, &why)) {
+    settings::errorLog(why == platform::WriteFailure::notReplaced ? settings::err::deleteVarnixIni117
+                                                                   : settings::err::writeNewProfile114,
+                       error);
     return false;
   }
   return true;

@@ -3,25 +3,14 @@
 #include "shell/menuServices.h"
 #include "singleplayer/singleRecord.h"
 
-namespace {
-
-// Lets go of the shared settings object on every way out, without the profile refresh of iniClose:
-// during a profile change this runs before the new profile's name is recorded, and a refresh would
-// copy the new profile's settings over the old profile's file. The writes are in the file already.
-struct ReleaseWithoutRefresh {
-  ~ReleaseWithoutRefresh() {
-    if (iniIsOpen()) iniRelease();
-  }
-};
-
-}  // namespace
-
 std::optional<std::string> progressCode() {
   std::string code = "000";
   if (!platform::fileExists(iniFilePath())) return code;
 
-  iniOpen();
-  const ReleaseWithoutRefresh release;
+  // Released, not closed: during a profile change this runs before the new profile's name is recorded,
+  // and a refresh would copy the new profile's settings over the old profile's file. The writes are in
+  // the file already.
+  const IniSession ini(IniSession::End::release);
   const std::string plain = decodeSingleStatus(iniReadString("single", "status"));
   // Every reader of the record consumes a win the engine left behind, so it counts at most once.
   iniWriteString("single", "result", "none");

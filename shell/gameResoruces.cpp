@@ -52,13 +52,9 @@ const settings::IniDocument& loadLanguageFile(std::string_view fileName) {
 }
 
 std::string languageText(const settings::IniDocument& file, std::string_view section, std::string_view key) {
-  const auto v = file.value(section, key);
-  if (!v) return missingText;
-  std::string text = settings::trimBlanks(*v);
-  // As with the platform's profile reader, quotes around a text keep the blanks at its ends (a message
-  // that the program continues with a name needs its trailing blank).
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
-  return text;
+  // Quotes around a text keep the blanks at its ends (a message that the program continues with a name
+  // needs its trailing blank).
+  return file.text(section, key).value_or(missingText);
 }
 
 const std::string& languageMessage(int key) {

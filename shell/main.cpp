@@ -53,7 +53,7 @@ using platform::MsgButton;
 using platform::MsgKind;
 
 bool readSwitch(const settings::IniDocument& ini, const char* key) {
-  return settings::parseInteger(ini.value("main", key).value_or("0")).value_or(0) != 0;
+  return settings::parseInteger(ini.text("main", key).value_or("0")).value_or(0) != 0;
 }
 
 QAction* addItem(QMenu* menu, const char* name, const char* caption, QKeySequence shortcut = {}) {
@@ -293,7 +293,7 @@ void TFRM_main::selectStartProfile() {
     const platform::ReadResult r = platform::readWholeFile(settingsFile);
     const settings::IniDocument ini =
         r.status == platform::ReadStatus::ok ? settings::IniDocument::parse(r.bytes) : settings::IniDocument();
-    const std::string name = settings::trimBlanks(ini.value("player", "name").value_or("<>"));
+    const std::string name = ini.text("player", "name").value_or("<>");
     // The name becomes a path: only a name that could have been created as a profile is looked up.
     std::string unused;
     if (!name.empty() && str_checkChars(name, unused) &&
@@ -351,9 +351,9 @@ void TFRM_main::Start1Click() {
 }
 
 bool TFRM_main::passesSpectatorCheck(int refusalMessage) {
-  iniOpen();
+  IniSession ini;
   const bool spectator = iniReadBool("player", "spectator");
-  iniClose();
+  ini.end();
   if (!spectator) return true;
   messageDlg(languageMessage(refusalMessage), MsgKind::confirmation, {MsgButton::ok}, this);
   return false;

@@ -16,9 +16,9 @@ void menuStartMusic() {
 
   // Without a settings file (no profile chosen yet) the music plays.
   if (platform::fileExists(iniFilePath())) {
-    const bool opened = iniOpen();
+    IniSession ini;
     const bool active = iniReadBool("audio", "music_active");
-    if (opened) iniClose();
+    ini.end();
     if (!active) {
       menuStopMusic();
       return;

@@ -19,6 +19,8 @@
 #include "options/options_player.h"
 #include "options/options_sound.h"
 #include "options/ship.h"
+#include "platform/fileOps.h"
+#include "platform/programFolder.h"
 #include "platform/singleInstance.h"
 #include "platform/terminationSignals.h"
 #include "settings/profile.h"
@@ -113,6 +115,9 @@ int runMenu(int argc, char** argv) {
     platform::setPrompter(nullptr);
     return 1;
   }
+  // Only now, holding the guard, no write of another copy can be under way in these folders.
+  platform::removeInterruptedWrites(platform::programFolder());
+  platform::removeInterruptedWrites(platform::programPath("profiles"));
 
   QApplication app(argc, argv);
   // The hidden splash is the application's first window; only the main window's close ends the run.

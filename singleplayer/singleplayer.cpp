@@ -117,10 +117,10 @@ void TFRM_singleplayer::prepare() {
   CBO_botLevel->clear();
   for (int i = 0; i < 5; ++i) CBO_map->addItem(platform::fromCp1252(res_levelNames[static_cast<size_t>(i)]));
   for (int i = 0; i < 3; ++i) CBO_botLevel->addItem(platform::fromCp1252(res_difficultStage[static_cast<size_t>(i)]));
-  iniOpen();
+  IniSession ini;
   const int map = iniReadInteger("single", "map");
   const int level = iniReadInteger("single", "level");
-  iniClose();
+  ini.end();
   CBO_map->setCurrentIndex(validIndex(map, 5));
   CBO_botLevel->setCurrentIndex(validIndex(level, 3));
   showLevelPicture();
@@ -147,7 +147,7 @@ void TFRM_singleplayer::BTN_infoClick() {
 }
 
 void TFRM_singleplayer::showMedals() {
-  iniOpen();
+  const IniSession ini;
   const std::string plain = decodeSingleStatus(iniReadString("single", "status"));
   iniWriteString("single", "result", "none");
   const auto sets = parseSingleStatus(plain);
@@ -158,15 +158,11 @@ void TFRM_singleplayer::showMedals() {
     if (won) pictures[i]->setPixmap(IMGL_medals.picture(i));
     pictures[i]->setVisible(won);
   }
-  iniClose();
 }
 
 void TFRM_singleplayer::handleSingleResult() {
-  iniOpen();
-  if (!settings::sameName(settings::trimBlanks(iniReadString("single", "result")), "win")) {
-    iniClose();
-    return;
-  }
+  IniSession ini;
+  if (!settings::sameName(iniReadString("single", "result"), "win")) return;
   const std::string plain = decodeSingleStatus(iniReadString("single", "status"));
   const int d = iniReadInteger("single", "level") - 1;
   auto sets = parseSingleStatus(plain);
@@ -175,7 +171,6 @@ void TFRM_singleplayer::handleSingleResult() {
   // the win is consumed, and the record stays as it is.
   if (!sets || d < 0 || d > 2 || map < 0 || map > 4) {
     iniWriteString("single", "result", "none");
-    iniClose();
     return;
   }
   for (int i = 0; i < 3; ++i) {
@@ -188,7 +183,7 @@ void TFRM_singleplayer::handleSingleResult() {
   (*sets)[static_cast<size_t>(d)] |= 1 << map;
   iniWriteString("single", "status", encryptString(singleStatusText(*sets)));
   iniWriteString("single", "result", "none");
-  iniClose();
+  ini.end();
   showMedals();
   if (const auto code = progressCode()) loadBackground(*code);
 }
@@ -200,7 +195,7 @@ void TFRM_singleplayer::BTN_runClick() {
   }
   const int map = CBO_map->currentIndex() + 1;
   const int difficulty = CBO_botLevel->currentIndex() + 1;
-  iniOpen();
+  IniSession ini;
   if (iniReadBool("debug", "bot_active")) {
     const BotLineup& lineup = botLineup(map, difficulty);
     for (size_t k = 0; k < lineup.botIndexes.size(); ++k) {
@@ -210,7 +205,7 @@ void TFRM_singleplayer::BTN_runClick() {
   }
   iniWriteInteger("single", "map", map);
   iniWriteInteger("single", "level", difficulty);
-  iniClose();
+  ini.end();
   engineRun("main_all.wdl -d singleplayer -d level_" + std::to_string(map), enginePath());
 }
 

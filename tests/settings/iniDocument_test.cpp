@@ -101,3 +101,49 @@ TEST(IniDocument, ArbitraryBytesNeverBreakParsing) {
         << "round " << round;
   }
 }
+
+// The engine reads the file through the platform's profile reader, which drops one pair of matching
+// quotes after trimming; a value must mean the same to it and to us.
+struct QuoteCase {
+  const char* name;
+  const char* stored;
+  const char* reads;
+};
+
+class ValueText : public ::testing::TestWithParam<QuoteCase> {};
+
+TEST_P(ValueText, ReadsAsTheProfileReaderDoes) {
+  const QuoteCase& c = GetParam();
+  const IniDocument d = IniDocument::parse(std::string("[a]\r\nk=") + c.stored + "\r\n");
+  EXPECT_EQ(d.text("a", "k"), c.reads);
+  EXPECT_EQ(d.value("a", "k"), c.stored);  // the raw text stays as it is
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ValueText,
+    ::testing::Values(QuoteCase{"MatchingDoubleAfterBlanksAndTabs", "\t\"q\"\t", "q"},
+                      QuoteCase{"MatchingSingle", "'q'", "q"},
+                      QuoteCase{"LoneQuoteStays", "\"q", "\"q"},
+                      QuoteCase{"LoneClosingQuoteStays", "q'", "q'"},
+                      QuoteCase{"MismatchedQuotesStay", "\"q'", "\"q'"},
+                      QuoteCase{"BlanksInsideQuotesAreKept", "  \" spaced out \"  ", " spaced out "},
+                      QuoteCase{"EmptyQuotesGiveEmpty", "\"\"", ""},
+                      QuoteCase{"OneQuoteAloneStays", " ' ", "'"},
+                      QuoteCase{"OnlyOnePairIsDropped", "\"'q'\"", "'q'"},
+                      QuoteCase{"InnerQuotesStay", "a \"b\" c", "a \"b\" c"},
+                      QuoteCase{"PlainTextIsTrimmed", "  office  ", "office"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IniDocument, ByteOrderMarkHidesNoSectionAndStaysInPlace) {
+  const std::string bom = "\xEF\xBB\xBF";
+  IniDocument d = IniDocument::parse(bom + "[player]\r\nname=ace\r\n");
+  EXPECT_TRUE(d.hasSection("player"));
+  EXPECT_EQ(d.text("player", "name"), "ace");
+  d.set("player", "ship", "3");
+  d.set("player", "name", "bee");
+  EXPECT_EQ(d.serialize(), bom + "[player]\r\nname=bee\r\nship=3\r\n");
+
+  // Only a mark at the very start is one; elsewhere the bytes belong to the line.
+  const IniDocument later = IniDocument::parse("\r\n" + bom + "[player]\r\nname=ace\r\n");
+  EXPECT_FALSE(later.hasSection("player"));
+}

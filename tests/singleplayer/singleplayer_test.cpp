@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -128,6 +129,16 @@ TEST_F(SinglePlayer, RunningEngineRefusesWithoutWriting) {
   EXPECT_TRUE(launches.empty());
   ASSERT_EQ(prompts.asked().size(), 1u);
   EXPECT_EQ(prompts.asked()[0].text, "An engine is running.");
+}
+
+TEST_F(SinglePlayer, UnusableSettingsFileIsReportedOnceAndNothingIsFreed) {
+  ::mkdir(folder.path("varnix.ini").c_str(), 0755);  // cannot be opened
+  dialog.prepare();
+  dialog.handleSingleResult();
+  dialog.BTN_runClick();
+  EXPECT_EQ(launches.size(), 1u);  // the game starts with the defaults
+  EXPECT_NE(folder.log().find("Could not create ini file.[103]"), std::string::npos);
+  EXPECT_EQ(folder.log().find("Could not free the ini file. [104]"), std::string::npos);
 }
 
 TEST_F(SinglePlayer, StoredChoicesOutOfRangeFallBackToTheFirstEntry) {

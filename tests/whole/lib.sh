@@ -10,6 +10,14 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  # A menu that is still writing as it ends would put files into a folder being removed: wait for the
+  # menus to end, for five seconds at most.
+  if [ "${#pids[@]}" -gt 0 ]; then
+    (sleep 5; kill -9 "${pids[@]}") >/dev/null 2>&1 &
+    local watchdog=$!
+    wait "${pids[@]}" 2>/dev/null || true
+    kill "$watchdog" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
