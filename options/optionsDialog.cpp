@@ -17,15 +17,13 @@ int OptionsDialog::showOptions() {
 }
 
 void OptionsDialog::loadSettings() {
-  if (!iniOpen()) return;
-  binder.load();
-  iniClose();
+  IniSession settings;
+  if (settings.opened()) binder.load();
 }
 
 void OptionsDialog::saveSettings() {
-  if (!iniOpen()) return;
-  binder.save();
-  iniClose();
+  IniSession settings;
+  if (settings.opened()) binder.save();
 }
 
 void OptionsDialog::accept() {

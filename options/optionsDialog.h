@@ -25,7 +25,7 @@ class OptionsDialog : public MenuDialog {
   void rejectOn(class QAbstractButton* button);
 
   virtual void fillLists() {}
-  // Default: the table's rows between iniOpen and iniClose.
+  // Default: the table's rows in one settings session (iniOpen ... iniClose).
   virtual void loadSettings();
   virtual void saveSettings();
   // After a successful save, before the dialog closes.
