@@ -13,6 +13,7 @@
 
 #include "platform/runtimeFolder.h"
 #include "platform/singleInstance.h"
+#include "testSupport.h"
 
 namespace {
 
@@ -152,31 +153,11 @@ TEST(RuntimeFolder, TakesTheSessionFolderOnlyWhenItIsClosedAndOurs) {
   }
 }
 
-// Sets an environment variable for one scope, giving back what was there.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 TEST(SingleInstance, OneHolderAtATimeInThePrivateFolder) {
   QTemporaryDir tmp;
   const std::string run = tmp.path().toStdString() + "/run";
   ASSERT_EQ(::mkdir(run.c_str(), 0700), 0);
-  ScopedEnv xdg("XDG_RUNTIME_DIR", run);
+  ScopedEnv xdg("XDG_RUNTIME_DIR", run.c_str());
   {
     platform::SingleInstance first("guard");
     ASSERT_TRUE(first.acquired()) << first.error();
@@ -197,8 +178,8 @@ TEST(SingleInstance, ARefusedFolderIsReportedNotTakenForASecondCopy) {
   const int fd = ::open(squatted.c_str(), O_CREAT | O_WRONLY, 0600);
   ASSERT_GE(fd, 0);
   ::close(fd);
-  ScopedEnv xdg("XDG_RUNTIME_DIR", "");
-  ScopedEnv tmpdir("TMPDIR", base);
+  ScopedEnv xdg("XDG_RUNTIME_DIR", nullptr);
+  ScopedEnv tmpdir("TMPDIR", base.c_str());
 
   platform::SingleInstance guard("guard");
   EXPECT_FALSE(guard.acquired());
