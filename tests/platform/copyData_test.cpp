@@ -221,9 +221,9 @@ TEST(CopyDataEndpoint, DisconnectsAPeerThatMissesTheRecordDeadline) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    RecordingEndpoint r("copy-data idle");
+    RecordingEndpoint r("copy-data deadline");
     r.endpoint.setRecordDeadline(200);
-    RawPeer peer("copy-data idle");
+    RawPeer peer("copy-data deadline");
     ASSERT_TRUE(peer.connected());
     EXPECT_TRUE(whileServing([&] {
       if (c.trickle) {
