@@ -1,16 +1,18 @@
 #include "copyData.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include "platform/copyDataSend.h"
 #include "platform/cp1252.h"
@@ -27,13 +29,33 @@ uint32_t le32(const char* p) {
   return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 
-// The abstract namespace has no file permissions: anyone on the machine could connect, so the kernel's
-// word on who is calling decides.
-bool peerIsOurUser(int fd) {
+// The private folder already keeps other users out; the kernel's word on who is calling is the second
+// lock on the same door.
+bool peerIs(int fd, uid_t uid) {
   ucred credentials{};
   socklen_t size = sizeof credentials;
   if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
-  return size == sizeof credentials && credentials.uid == ::geteuid();
+  return size == sizeof credentials && credentials.uid == uid;
+}
+
+sockaddr_un addressOf(const std::string& path, socklen_t& length) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.data(), path.size());
+  length = socklen_t(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+  return address;
+}
+
+// A socket file nobody listens at any more (a menu that crashed) refuses connections.
+bool isStale(const std::string& path) {
+  const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (probe < 0) return false;
+  socklen_t length = 0;
+  const sockaddr_un address = addressOf(path, length);
+  const bool refused = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), length) != 0 &&
+                       errno == ECONNREFUSED;
+  ::close(probe);
+  return refused;
 }
 
 }  // namespace
@@ -41,37 +63,80 @@ bool peerIsOurUser(int fd) {
 // One accepted peer. Records are delivered strictly one after another: while the handler runs (it may
 // pause, or run a modal dialog with its own event loop), this connection reads nothing further.
 class CopyDataConnection : public QObject {
+  Q_OBJECT
+
  public:
   CopyDataConnection(CopyDataEndpoint* endpoint, int fd) : QObject(endpoint), endpoint_(endpoint), fd_(fd) {
+    endpoint->connections_.append(this);
+    age_.start();
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [this] { onReadable(); });
-    idle_.setSingleShot(true);
-    connect(&idle_, &QTimer::timeout, this, [this] {
-      if (!busy_) drop();
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { serve(); });
+    // A deadline, not an idle timer: a peer that keeps sending a byte now and then must not hold its
+    // place for ever.
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, [this] {
+      if (!busy_ && !hasRecord()) drop();
     });
-    idle_.start(endpoint->idleTimeoutMs_);
+    deadline_.start(endpoint->recordDeadlineMs_);
   }
 
-  ~CopyDataConnection() override { closeSocket(); }
+  ~CopyDataConnection() override {
+    if (endpoint_) endpoint_->forget(this);
+    closeSocket();
+  }
 
   bool isOpen() const { return fd_ >= 0; }
   bool isBusy() const { return busy_; }
+  qint64 ageMs() const { return age_.elapsed(); }
+
+  // A whole record is here, or being handled: this peer is a sender, not one that holds a place.
+  bool hasRecord() const {
+    if (busy_) return true;
+    if (buffer_.size() < headerBytes) return false;
+    return buffer_.size() >= headerBytes + qsizetype(le32(buffer_.constData() + 4)) ||
+           le32(buffer_.constData() + 4) > CopyDataEndpoint::maxRecordBytes;
+  }
+
+  // Takes in what the peer has sent so far and, when a record is whole, has it delivered from the
+  // event loop: the caller may be in the middle of accepting.
+  void collect() {
+    if (busy_ || !isOpen()) return;
+    readAvailable();
+    if (!isOpen()) return;
+    if (hasRecord() || ended_) QTimer::singleShot(0, this, [this] { serve(); });
+  }
+
+  void drop() {
+    deadline_.stop();
+    closeSocket();
+    buffer_.clear();
+    if (endpoint_) endpoint_->forget(this);
+    deleteLater();
+  }
 
  private:
-  void onReadable() {
-    if (busy_ || fd_ < 0) return;
-    bool ended = false;
+  void serve() {
+    if (busy_ || !isOpen()) return;
+    readAvailable();
+    if (!isOpen()) return;
+    QPointer<CopyDataConnection> self(this);
+    deliverComplete();
+    // A sender that gave up waiting has closed its side; what it sent before was delivered above.
+    if (self && ended_ && isOpen() && !busy_) drop();
+  }
+
+  void readAvailable() {
     // Never hold more than one largest record: the rest waits in the socket until we get there.
     const qsizetype limit = headerBytes + qsizetype(CopyDataEndpoint::maxRecordBytes);
     char chunk[4096];
-    while (buffer_.size() < limit) {
+    while (!ended_ && buffer_.size() < limit) {
       const ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
       if (n > 0) {
         buffer_.append(chunk, qsizetype(n));
         continue;
       }
       if (n == 0) {
-        ended = true;
+        ended_ = true;
         break;
       }
       if (errno == EINTR) continue;
@@ -79,10 +144,6 @@ class CopyDataConnection : public QObject {
       drop();
       return;
     }
-    if (endpoint_) idle_.start(endpoint_->idleTimeoutMs_);
-    deliverComplete();
-    // A sender that gave up waiting has closed its side; what it sent before was delivered above.
-    if (ended && isOpen()) drop();
   }
 
   void deliverComplete() {
@@ -93,7 +154,11 @@ class CopyDataConnection : public QObject {
         drop();
         return;
       }
-      if (buffer_.size() < headerBytes + qsizetype(cbData)) return;
+      if (buffer_.size() < headerBytes + qsizetype(cbData)) {
+        // More of the record may already wait in the socket beyond what one read holds.
+        readAvailable();
+        if (!isOpen() || buffer_.size() < headerBytes + qsizetype(cbData)) return;
+      }
       const QByteArray bytes = buffer_.mid(headerBytes, cbData);
       buffer_.remove(0, headerBytes + qsizetype(cbData));
 
@@ -102,7 +167,7 @@ class CopyDataConnection : public QObject {
       QPointer<CopyDataConnection> self(this);
       busy_ = true;
       notifier_->setEnabled(false);
-      idle_.stop();
+      deadline_.stop();
       const uint32_t result = handler ? handler(dwData, bytes) : 0;
       if (!self) return;  // deleted while the handler ran a loop of its own: touch nothing
       busy_ = false;
@@ -110,7 +175,8 @@ class CopyDataConnection : public QObject {
       answer(result);
       if (!isOpen()) return;
       notifier_->setEnabled(true);
-      idle_.start(endpoint_ ? endpoint_->idleTimeoutMs_ : 0);
+      // The next record has a deadline of its own.
+      deadline_.start(endpoint_ ? endpoint_->recordDeadlineMs_ : 0);
     }
   }
 
@@ -122,9 +188,10 @@ class CopyDataConnection : public QObject {
     do {
       n = ::send(fd_, out, sizeof out, MSG_NOSIGNAL | MSG_DONTWAIT);
     } while (n < 0 && errno == EINTR);
-    // A sender that stopped waiting is gone (EPIPE): nothing lost. One that never reads its answers
-    // while sending more (a full buffer, or half an answer) is not a sender of ours.
-    if (n != ssize_t(sizeof out)) drop();
+    // A sender that stopped waiting is gone (EPIPE): nothing lost, unless it left more records. One
+    // that never reads its answers while sending more (a full buffer, or half an answer) is not a
+    // sender of ours.
+    if (n != ssize_t(sizeof out) && !(ended_ && n < 0 && errno == EPIPE)) drop();
   }
 
   void closeSocket() {
@@ -135,31 +202,34 @@ class CopyDataConnection : public QObject {
     fd_ = -1;
   }
 
-  void drop() {
-    idle_.stop();
-    closeSocket();
-    buffer_.clear();
-    deleteLater();
-  }
-
   QPointer<CopyDataEndpoint> endpoint_;
   int fd_;
   QSocketNotifier* notifier_ = nullptr;
-  QTimer idle_;
+  QTimer deadline_;
+  QElapsedTimer age_;
   QByteArray buffer_;
   bool busy_ = false;
+  bool ended_ = false;
 };
 
-CopyDataEndpoint::CopyDataEndpoint(QObject* parent) : QObject(parent) {}
+CopyDataEndpoint::CopyDataEndpoint(QObject* parent) : QObject(parent), peerUid_(::geteuid()) {
+  resumeAccepting_.setSingleShot(true);
+  connect(&resumeAccepting_, &QTimer::timeout, this, [this] {
+    if (listenNotifier_) listenNotifier_->setEnabled(true);
+  });
+}
 
 CopyDataEndpoint::~CopyDataEndpoint() {
   unregister();
   // A connection whose handler is running right now (the endpoint was destroyed from inside it) must
   // outlive this destructor; it notices the missing endpoint and closes once the handler returns.
-  for (CopyDataConnection* c : findChildren<CopyDataConnection*>(Qt::FindDirectChildrenOnly)) {
+  const QList<CopyDataConnection*> connections = std::exchange(connections_, {});
+  for (CopyDataConnection* c : connections) {
     if (c->isBusy()) {
       c->setParent(nullptr);
       c->deleteLater();
+    } else {
+      delete c;
     }
   }
 }
@@ -175,22 +245,41 @@ bool CopyDataEndpoint::setTitle(const QByteArray& title) {
   title_ = title;
   error_.clear();
 
-  const std::string name = copyDataSocketName(std::string_view(title.constData(), size_t(title.size())));
+  std::string error;
+  const std::string path = copyDataSocketPath(std::string_view(title.constData(), size_t(title.size())), error);
+  if (path.empty()) {
+    error_ = QString::fromStdString(error);
+    return false;
+  }
+  return listenAt(path);
+}
+
+bool CopyDataEndpoint::listenAt(const std::string& path) {
+  const auto fail = [&](int fd) {
+    error_ = QString::fromStdString(path + ": " + systemErrorText(errno));
+    if (fd >= 0) ::close(fd);
+    return false;
+  };
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    error_ = QString::fromStdString(systemErrorText(errno));
-    return false;
+  if (fd < 0) return fail(-1);
+  socklen_t length = 0;
+  const sockaddr_un address = addressOf(path, length);
+  int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), length);
+  if (bound != 0 && errno == EADDRINUSE && isStale(path)) {
+    // Left behind by a menu that did not end normally. Only one menu runs (the single-instance
+    // lock), and only our own user can write into the folder, so nobody else's file is removed.
+    ::unlink(path.c_str());
+    bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), length);
   }
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, name.data(), name.size());
-  const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + name.size());
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
-      ::listen(fd, maxConnections) != 0) {
-    error_ = QString::fromStdString(systemErrorText(errno));
-    ::close(fd);
-    return false;
+  // A deep queue: senders that find every place taken wait there, records and all, instead of being
+  // refused; the kernel caps it at its own limit.
+  if (bound != 0 || ::listen(fd, SOMAXCONN) != 0) return fail(fd);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    pathInode_ = info.st_ino;
+    pathDevice_ = info.st_dev;
   }
+  path_ = path;
   listenFd_ = fd;
   listenNotifier_ = new QSocketNotifier(listenFd_, QSocketNotifier::Read, this);
   connect(listenNotifier_, &QSocketNotifier::activated, this, [this] { acceptPending(); });
@@ -199,38 +288,67 @@ bool CopyDataEndpoint::setTitle(const QByteArray& title) {
 
 void CopyDataEndpoint::unregister() {
   if (listenFd_ < 0) return;
+  resumeAccepting_.stop();
   delete listenNotifier_;
   listenNotifier_ = nullptr;
   ::close(listenFd_);
   listenFd_ = -1;
+  // Only our own file: another endpoint may have taken the name since.
+  struct stat info {};
+  if (::lstat(path_.c_str(), &info) == 0 && info.st_ino == pathInode_ && info.st_dev == pathDevice_) {
+    ::unlink(path_.c_str());
+  }
+  path_.clear();
 }
 
-int CopyDataEndpoint::openConnections() const {
-  int n = 0;
-  for (const CopyDataConnection* c : findChildren<CopyDataConnection*>(Qt::FindDirectChildrenOnly)) {
-    if (c->isOpen()) ++n;
+void CopyDataEndpoint::forget(CopyDataConnection* connection) {
+  // A place is free: whoever waits in the queue may come in.
+  if (connections_.removeOne(connection) && listenNotifier_) {
+    resumeAccepting_.stop();
+    listenNotifier_->setEnabled(true);
   }
-  return n;
+}
+
+bool CopyDataEndpoint::makeRoom() {
+  for (CopyDataConnection* c : QList<CopyDataConnection*>(connections_)) {
+    if (c->hasRecord() || c->ageMs() < displaceAfterMs) continue;
+    // A last look before the peer loses its place: its record may have come in meanwhile.
+    c->collect();
+    if (!c->isOpen()) return true;
+    if (c->hasRecord()) continue;
+    c->drop();
+    return true;
+  }
+  return false;
 }
 
 void CopyDataEndpoint::acceptPending() {
   for (;;) {
+    if (openConnections() >= maxConnections && !makeRoom()) {
+      // Every place is held by a sender or a peer that just came: the rest waits in the queue until a
+      // place frees or the youngest waiting peer may be displaced.
+      listenNotifier_->setEnabled(false);
+      resumeAccepting_.start(displaceAfterMs);
+      return;
+    }
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       if (errno == EMFILE || errno == ENFILE) {
         // Out of descriptors: the queue stays readable, so pause instead of spinning on it.
         listenNotifier_->setEnabled(false);
-        QTimer::singleShot(200, listenNotifier_, [n = listenNotifier_] { n->setEnabled(true); });
+        resumeAccepting_.start(200);
       }
       return;  // EAGAIN: the queue is empty
     }
-    if (!peerIsOurUser(fd) || openConnections() >= maxConnections) {
+    if (!peerIs(fd, peerUid_)) {
       ::close(fd);
       continue;
     }
-    new CopyDataConnection(this, fd);
+    (new CopyDataConnection(this, fd))->collect();
   }
 }
 
 }  // namespace platform
+
+#include "copyData.moc"

@@ -5,19 +5,23 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "platform/runtimeFolder.h"
+
 namespace platform {
 namespace {
 
 constexpr char namePrefix[] = "varnix-copydata-";
-// sun_path holds 108 bytes; the first is the zero byte that makes the name abstract.
-constexpr size_t maxNameBytes = sizeof(sockaddr_un::sun_path) - 1;
+// sun_path holds 108 bytes, the terminating zero byte included.
+constexpr size_t maxPathBytes = sizeof(sockaddr_un::sun_path) - 1;
 constexpr size_t hashedTitlePrefix = 16;
+constexpr size_t hashDigits = 16;
 
 void appendHex(std::string& out, std::string_view bytes) {
   static const char digits[] = "0123456789abcdef";
@@ -78,14 +82,14 @@ bool sendAll(int fd, const unsigned char* bytes, size_t length, int64_t deadline
   return true;
 }
 
-// Connects to the abstract name: copyDataSent when connected, copyDataNotFound when nobody listens
-// under it, copyDataFailed (errno set) otherwise. A listener whose queue is full is retried until the
+// Connects to the socket file: copyDataSent when connected, copyDataNotFound when nobody listens
+// there, copyDataFailed (errno set) otherwise. A listener whose queue is full is retried until the
 // deadline, as a busy window is still a window.
-int connectTo(int fd, const std::string& name, int64_t deadline) {
+int connectTo(int fd, const std::string& path, int64_t deadline) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, name.data(), name.size());
-  const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + name.size());
+  std::memcpy(address.sun_path, path.data(), path.size());
+  const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + path.size() + 1);
   for (;;) {
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) return copyDataSent;
     if (errno == ECONNREFUSED || errno == ENOENT) return copyDataNotFound;
@@ -109,6 +113,14 @@ int connectTo(int fd, const std::string& name, int64_t deadline) {
   }
 }
 
+// The kernel's word on who made the listening socket we reached.
+bool listenerIs(int fd, uid_t uid) {
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
+  return size == sizeof credentials && credentials.uid == uid;
+}
+
 void putLe32(unsigned char* out, uint32_t v) {
   out[0] = static_cast<unsigned char>(v);
   out[1] = static_cast<unsigned char>(v >> 8);
@@ -118,48 +130,65 @@ void putLe32(unsigned char* out, uint32_t v) {
 
 }  // namespace
 
-std::string copyDataSocketName(std::string_view title, uid_t uid, std::string_view scope) {
-  std::string name(1, '\0');
-  name += namePrefix;
-  name += std::to_string(uid);
-  name += '-';
+std::string copyDataSocketPath(std::string_view folder, std::string_view title, std::string_view scope) {
+  const std::string head = std::string(folder) + "/" + namePrefix;
   std::string body;
   appendHex(body, title);
   if (!scope.empty()) {
     body += '.';
     appendHex(body, scope);
   }
-  if (name.size() - 1 + body.size() > maxNameBytes) {
-    // Long titles keep a readable start; the hash covers every byte of title and scope, and the
-    // separator keeps ("ab", "c") apart from ("a", "bc").
-    body.clear();
-    appendHex(body, title.substr(0, hashedTitlePrefix));
-    body += '~';
-    const uint64_t h = fnv1a64(scope, fnv1a64(std::string_view("\0", 1), fnv1a64(title)));
-    for (int shift = 56; shift >= 0; shift -= 8) {
-      const char byte = static_cast<char>((h >> shift) & 0xff);
-      appendHex(body, std::string_view(&byte, 1));
-    }
+  if (head.size() + body.size() <= maxPathBytes) return head + body;
+  // Long titles keep as much of a readable start as fits; the hash covers every byte of title and
+  // scope, and the separator keeps ("ab", "c") apart from ("a", "bc").
+  if (head.size() + 1 + hashDigits > maxPathBytes) return "";
+  const size_t prefix = std::min({hashedTitlePrefix, title.size(), (maxPathBytes - head.size() - 1 - hashDigits) / 2});
+  body.clear();
+  appendHex(body, title.substr(0, prefix));
+  body += '~';
+  const uint64_t h = fnv1a64(scope, fnv1a64(std::string_view("\0", 1), fnv1a64(title)));
+  for (int shift = 56; shift >= 0; shift -= 8) {
+    const char byte = static_cast<char>((h >> shift) & 0xff);
+    appendHex(body, std::string_view(&byte, 1));
   }
-  return name + body;
+  return head + body;
 }
 
-std::string copyDataSocketName(std::string_view title) {
+std::string copyDataSocketPath(std::string_view title, std::string& error) {
+  const RuntimeFolder folder = privateRuntimeFolder();
+  if (!folder) {
+    error = folder.error;
+    return "";
+  }
   const char* scope = std::getenv(copyDataScopeVariable);
-  return copyDataSocketName(title, ::geteuid(), scope ? scope : "");
+  std::string path = copyDataSocketPath(folder.path, title, scope ? scope : "");
+  error = path.empty() ? "the private runtime folder's name is too long for a socket: " + folder.path : "";
+  return path;
 }
 
-int sendCopyData(const char* title, uint32_t dwData, const void* data, uint32_t cbData,
-                 int timeoutMs) {
+int sendCopyData(const char* title, uint32_t dwData, const void* data, uint32_t cbData, int timeoutMs,
+                 uid_t listenerUid) {
   const int64_t deadline = nowMs() + (timeoutMs > 0 ? timeoutMs : 0);
   if (!data && cbData > 0) {
     errno = EINVAL;
     return copyDataFailed;
   }
+  std::string error;
+  const std::string path = copyDataSocketPath(title ? title : "", error);
+  if (path.empty()) {
+    // No private folder, so no menu of ours can be listening.
+    errno = ENOENT;
+    return copyDataNotFound;
+  }
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return copyDataFailed;
 
-  int result = connectTo(fd, copyDataSocketName(title ? title : ""), deadline);
+  int result = connectTo(fd, path, deadline);
+  if (result == copyDataSent && !listenerIs(fd, listenerUid)) {
+    // Whoever listens there is not our menu: it learns nothing, not even the text.
+    result = copyDataNotFound;
+    errno = EPERM;
+  }
   if (result == copyDataSent) {
     unsigned char header[8];
     putLe32(header, dwData);

@@ -1,5 +1,6 @@
 #pragma once
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -9,10 +10,11 @@
 // a window title. The engine plug-in links this file, so it uses nothing but the C library: no Qt and no
 // state of its own.
 //
-// A title's endpoint is an abstract AF_UNIX stream socket. Its name carries the user id, so two users'
-// menus on one machine never meet, and the title bytes, so only the exact title is found. A record on
-// the wire is dwData (u32 little-endian), cbData (u32 little-endian) and cbData bytes; the endpoint
-// answers with a 4-byte result once its handler has run.
+// A title's endpoint is a Unix stream socket file in the user's private runtime folder (runtimeFolder.h),
+// so two users' menus on one machine never meet, and its name spells out the title bytes, so only the
+// exact title is found. Both ends also ask the kernel who is at the other end (SO_PEERCRED) and talk
+// to their own user only. A record on the wire is dwData (u32 little-endian), cbData (u32
+// little-endian) and cbData bytes; the endpoint answers with a 4-byte result once its handler has run.
 namespace platform {
 
 // Optional environment variable: when set, its text becomes part of every endpoint name, so a test run
@@ -20,23 +22,28 @@ namespace platform {
 // the same user has open on the desktop.
 inline constexpr char copyDataScopeVariable[] = "VARNIX_COPYDATA_SCOPE";
 
-// The socket name (with its leading zero byte) for a title, a user and a scope (empty: none). Titles
-// too long to be spelled out in full are shortened to a prefix plus a 64-bit hash of all their bytes.
-std::string copyDataSocketName(std::string_view title, uid_t uid, std::string_view scope);
+// The socket file for a title and a scope (empty: none) in folder. Titles too long to be spelled out
+// in full are shortened to a prefix plus a 64-bit hash of all their bytes; empty when even that does
+// not fit a socket address (a folder of a hundred characters).
+std::string copyDataSocketPath(std::string_view folder, std::string_view title, std::string_view scope);
 
-// The name this process uses: its effective user id and the scope from the environment.
-std::string copyDataSocketName(std::string_view title);
+// The socket file this process uses: its private runtime folder and the scope from the environment.
+// Empty, with the reason in error, when there is no private folder or the name does not fit.
+std::string copyDataSocketPath(std::string_view title, std::string& error);
 
 // What sendCopyData reports.
-inline constexpr int copyDataNotFound = 0;  // no endpoint has this title ("window not found")
+// No endpoint of ours has this title ("window not found"), also when the one listening under it
+// belongs to another user.
+inline constexpr int copyDataNotFound = 0;
 inline constexpr int copyDataSent = 1;      // sent; the answer may or may not have come in time
 inline constexpr int copyDataFailed = -1;   // found, but sending failed: errno tells why
 
 // Sends one record to the endpoint titled title (exact bytes, zero-terminated) and waits for its answer,
 // the whole call bounded by timeoutMs: connecting, sending and waiting. The answer itself is not looked
 // at. Never raises SIGPIPE, so an endpoint vanishing mid-send cannot kill the caller. On
-// copyDataFailed, errno holds the system's error.
+// copyDataFailed, errno holds the system's error. The listener must run as listenerUid, our own
+// effective user unless a test pretends otherwise; any other gets not a byte of the record.
 int sendCopyData(const char* title, uint32_t dwData, const void* data, uint32_t cbData,
-                 int timeoutMs = 450);
+                 int timeoutMs = 450, uid_t listenerUid = ::geteuid());
 
 }  // namespace platform

@@ -4,27 +4,31 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/runtimeFolder.h"
 
 namespace platform {
-namespace {
-
-std::string lockFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime) return runtime;
-  return "/tmp";
-}
-
-}  // namespace
 
 SingleInstance::SingleInstance(const std::string& name) {
-  // The runtime folder is the user's own; in the shared /tmp the user id keeps two users apart.
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const bool shared = !(runtime && *runtime);
-  path_ = lockFolder() + "/" + name + (shared ? "-" + std::to_string(::getuid()) : "") + ".lock";
+  const RuntimeFolder folder = privateRuntimeFolder();
+  if (!folder) {
+    error_ = "Could not take the single-instance lock: " + folder.error;
+    return;
+  }
+  path_ = folder.path + "/" + name + ".lock";
   fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd_ < 0) return;
-  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+  if (fd_ < 0) {
+    error_ = "Could not take the single-instance lock: " + path_ + ": " + std::strerror(errno);
+    return;
+  }
+  int locked;
+  do {
+    locked = ::flock(fd_, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
+    if (errno != EWOULDBLOCK) error_ = "Could not take the single-instance lock: " + path_ + ": " + std::strerror(errno);
     ::close(fd_);
     fd_ = -1;
   }

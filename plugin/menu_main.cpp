@@ -35,7 +35,7 @@ void messageBox(const std::string& text) {
 }
 
 // Finding the window and sending to it are one step on this platform: an endpoint that nobody
-// registered under the title refuses the connection.
+// registered under the title refuses the connection, and one run by another user is not our menu.
 bool sendCopyData(const char* windowTitle, const CopyDataRecord& record) {
   const int result = platform::sendCopyData(windowTitle, record.dwData, record.lpData, record.cbData,
                                             sendTimeoutMs);

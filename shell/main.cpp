@@ -121,9 +121,15 @@ TFRM_main::TFRM_main(QWidget* parent) : QMainWindow(parent) {
   iniSetFile(platform::programPath("varnix.ini"));
 
   notifications_.setHandler([this](uint32_t dwData, const QByteArray& bytes) { return handleCopyData(dwData, bytes); });
-  notifications_.setTitle(windowTitle());
   // The plug-in finds the menu by its current title, so the endpoint follows every change of it.
-  connect(this, &QWidget::windowTitleChanged, this, [this](const QString& title) { notifications_.setTitle(title); });
+  const auto listenUnder = [this](const QString& title) {
+    if (!notifications_.setTitle(title)) {
+      settings::errorLog("Could not listen for engine notifications: " +
+                         notifications_.errorString().toStdString() + "\r\n");
+    }
+  };
+  listenUnder(windowTitle());
+  connect(this, &QWidget::windowTitleChanged, this, listenUnder);
 
   MainWindowServices services;
   services.showUser = [this](const std::string& name) { showUser(name); };
@@ -316,9 +322,11 @@ int TFRM_main::noticePauseMs = 1500;
 uint32_t TFRM_main::handleCopyData(uint32_t, const QByteArray& bytes) {
   try {
     const std::string text = notificationText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-    // The engine's scripts go on before the menu reacts; the sender has stopped waiting by then.
-    if (noticePauseMs > 0) QThread::msleep(static_cast<unsigned long>(noticePauseMs));
-    switch (classifyNotification(text)) {
+    const EngineNotice notice = classifyNotification(text);
+    // The engine's scripts go on before the menu reacts; the sender has stopped waiting by then. Only
+    // a notice of ours waits: a stray text must not hold the window up.
+    if (notice != EngineNotice::other && noticePauseMs > 0) QThread::msleep(static_cast<unsigned long>(noticePauseMs));
+    switch (notice) {
       case EngineNotice::close:
         engineStarted = false;
         setEnabled(true);

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
 
 #include "multiplayer/ip.h"
@@ -23,6 +24,7 @@
 #include "platform/programFolder.h"
 #include "platform/singleInstance.h"
 #include "platform/terminationSignals.h"
+#include "settings/errorMessages.h"
 #include "settings/profile.h"
 #include "settings/profile_new.h"
 #include "shell/About.h"
@@ -107,6 +109,13 @@ void localizeWindows() {
 
 int runMenu(int argc, char** argv) {
   platform::SingleInstance instance(instanceMutexName);
+  if (!instance.error().empty()) {
+    // Without the guard a second copy could not be told apart from the first: refuse to start, and
+    // say why where the player's support looks and on the terminal.
+    settings::errorLog(instance.error() + "\r\n");
+    std::fprintf(stderr, "menu: %s\n", instance.error().c_str());
+    return 1;
+  }
   if (!instance.acquired()) {
     QApplication app(argc, argv);
     DialogPrompter standardBoxes;

@@ -5,7 +5,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <cerrno>
+#include <memory>
 #include <cstddef>
 #include <cstring>
 #include <optional>
@@ -18,6 +22,7 @@
 #include "copyDataTesting.h"
 #include "platform/copyData.h"
 #include "platform/copyDataSend.h"
+#include "platform/runtimeFolder.h"
 
 using platform::CopyDataEndpoint;
 
@@ -37,12 +42,19 @@ int sendText(const std::string& title, const std::string& text, int timeoutMs = 
   return platform::sendCopyData(title.c_str(), 0, text.data(), uint32_t(text.size()), timeoutMs);
 }
 
+std::string socketPath(const std::string& title) {
+  std::string error;
+  const std::string path = platform::copyDataSocketPath(title, error);
+  EXPECT_FALSE(path.empty()) << error;
+  return path;
+}
+
 sockaddr_un addressOf(const std::string& title, socklen_t& length) {
-  const std::string name = platform::copyDataSocketName(title);
+  const std::string path = socketPath(title);
   sockaddr_un a{};
   a.sun_family = AF_UNIX;
-  std::memcpy(a.sun_path, name.data(), name.size());
-  length = socklen_t(offsetof(sockaddr_un, sun_path) + name.size());
+  std::memcpy(a.sun_path, path.data(), path.size());
+  length = socklen_t(offsetof(sockaddr_un, sun_path) + path.size() + 1);
   return a;
 }
 
@@ -193,31 +205,158 @@ TEST(CopyDataEndpoint, RefusesARecordAboveTheCapWithoutCallingTheHandler) {
   }
 }
 
-TEST(CopyDataEndpoint, DisconnectsAPeerThatFallsSilent) {
+TEST(CopyDataEndpoint, DisconnectsAPeerThatMissesTheRecordDeadline) {
   struct Case {
     const char* what;
     std::string sent;
     size_t delivered;
+    bool trickle;  // one byte every 40 ms, each well within any idle time-out
   };
   const Case cases[] = {
-      {"nothing", "", 0},
-      {"half a header", std::string("\0\0\0", 3), 0},
-      {"half a body", le32(0) + le32(10) + "abc", 0},
-      {"a record, then nothing", record(0, "done"), 1},
+      {"nothing", "", 0, false},
+      {"half a header", std::string("\0\0\0", 3), 0, false},
+      {"half a body", le32(0) + le32(10) + "abc", 0, false},
+      {"a record, then nothing", record(0, "done"), 1, false},
+      {"a record byte by byte, too slowly", record(0, "slow"), 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    RecordingEndpoint r("copy-data idle");
-    r.endpoint.setIdleTimeout(200);
-    RawPeer peer("copy-data idle");
+    RecordingEndpoint r("copy-data deadline");
+    r.endpoint.setRecordDeadline(200);
+    RawPeer peer("copy-data deadline");
     ASSERT_TRUE(peer.connected());
     EXPECT_TRUE(whileServing([&] {
+      if (c.trickle) {
+        for (const char byte : c.sent) {
+          peer.send(std::string(1, byte));
+          if (peer.closedWithin(40)) return true;
+        }
+        return false;
+      }
       peer.send(c.sent);
       if (c.delivered) peer.read(4, 3000);
       return peer.closedWithin(3000);
     }));
     EXPECT_EQ(r.got.size(), c.delivered);
   }
+}
+
+TEST(CopyDataEndpoint, IsASocketFileInThePrivateFolderThatOutlivesACrashHarmlessly) {
+  const std::string path = socketPath("copy-data file");
+  const platform::RuntimeFolder folder = platform::privateRuntimeFolder();
+  ASSERT_TRUE(folder) << folder.error;
+  EXPECT_EQ(path.rfind(folder.path + "/", 0), 0u) << path;
+
+  // What a crashed menu leaves behind: a socket file nobody listens at.
+  {
+    socklen_t length = 0;
+    const sockaddr_un a = addressOf("copy-data file", length);
+    const int dead = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::bind(dead, reinterpret_cast<const sockaddr*>(&a), length), 0) << std::strerror(errno);
+    ::close(dead);
+  }
+  {
+    RecordingEndpoint r("copy-data file");
+    ASSERT_TRUE(r.endpoint.isListening());
+    EXPECT_EQ(r.endpoint.socketPath(), path);
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(whileServing([] { return sendText("copy-data file", "x"); }), platform::copyDataSent);
+    EXPECT_EQ(r.got.size(), 1u);
+  }
+  // A normal end takes the file along.
+  EXPECT_NE(::access(path.c_str(), F_OK), 0);
+}
+
+// Both ends talk to their own user only. The other user is pretended through the uid each end expects:
+// the kernel's answer (SO_PEERCRED) is then "someone else".
+TEST(CopyDataEndpoint, IgnoresAPeerOfAnotherUser) {
+  for (const bool stranger : {true, false}) {
+    SCOPED_TRACE(stranger ? "another user" : "our user");
+    RecordingEndpoint r("copy-data stranger", 9);
+    if (stranger) r.endpoint.setPeerUid(::geteuid() + 1);
+    RawPeer peer("copy-data stranger");
+    ASSERT_TRUE(peer.connected());
+    const std::optional<std::string> answer = whileServing([&] {
+      peer.send(record(0, "menuAcknexClose"));
+      return peer.read(4, 3000);
+    });
+    EXPECT_EQ(answer.has_value(), !stranger);
+    EXPECT_EQ(r.got.size(), stranger ? 0u : 1u);
+  }
+}
+
+TEST(SendCopyData, GivesNothingToAListenerOfAnotherUserAndReportsItNotFound) {
+  RecordingEndpoint r("copy-data listener");
+  const std::string text("menuAcknexStarted", 18);
+  const int toStranger = whileServing([&] {
+    return platform::sendCopyData("copy-data listener", 0, text.data(), uint32_t(text.size()), 450,
+                                  ::geteuid() + 1);
+  });
+  EXPECT_EQ(toStranger, platform::copyDataNotFound);
+  serveUntil([&] { return !r.got.empty(); }, 300);
+  EXPECT_TRUE(r.got.empty());
+  EXPECT_EQ(whileServing([&] { return sendText("copy-data listener", text); }), platform::copyDataSent);
+  EXPECT_EQ(r.got.size(), 1u);
+}
+
+// Sixteen peers trickling a byte now and then hold every place, while a flood of peers connects and
+// goes; the real notification still gets through, and soon.
+TEST(CopyDataEndpoint, DeliversARealNotificationWhileSlowPeersAndAFloodPressOnIt) {
+  RecordingEndpoint r("copy-data pressed");
+  std::atomic<bool> stop{false};
+  std::atomic<int> floodConnects{0};
+
+  // Every place can be taken: all sixteen slow peers are served at once. Each announces a long record
+  // and then sends one byte of it every 100 ms, coming back at once when it is dropped.
+  const auto slowPeer = [] {
+    auto p = std::make_unique<RawPeer>("copy-data pressed");
+    p->send(le32(0) + le32(60000));
+    return p;
+  };
+  std::vector<std::unique_ptr<RawPeer>> slow;
+  for (int i = 0; i < CopyDataEndpoint::maxConnections; ++i) slow.push_back(slowPeer());
+  serveUntil([&] { return r.endpoint.openConnections() == CopyDataEndpoint::maxConnections; }, 3000);
+  ASSERT_EQ(r.endpoint.openConnections(), CopyDataEndpoint::maxConnections);
+
+  std::thread slowPeers([&] {
+    while (!stop) {
+      for (auto& p : slow) {
+        p->send("x");
+        if (p->closedWithin(0)) p = slowPeer();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  // A thousand peers that connect, hold on briefly without a word, and go.
+  std::thread flood([&] {
+    std::vector<std::unique_ptr<RawPeer>> held;
+    for (int i = 0; i < 1000 && !stop; ++i) {
+      held.push_back(std::make_unique<RawPeer>("copy-data pressed"));
+      if (held.back()->connected()) ++floodConnects;
+      if (held.size() > 32) held.erase(held.begin());
+    }
+  });
+
+  const std::string text("menuAcknexClose", 16);
+  const int sent = whileServing([&] {
+    while (floodConnects < 200) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return sendText("copy-data pressed", text);
+  });
+  serveUntil([&] { return !r.got.empty(); }, 3000);
+  stop = true;
+  // Keep serving while the pressing peers finish, so none waits for ever on a full queue.
+  whileServing([&] {
+    flood.join();
+    slowPeers.join();
+    return true;
+  });
+
+  EXPECT_EQ(sent, platform::copyDataSent);
+  ASSERT_EQ(r.got.size(), 1u);
+  EXPECT_EQ(r.got[0].bytes, QByteArray(text.data(), qsizetype(text.size())));
+  EXPECT_GE(floodConnects.load(), 200);
 }
 
 TEST(CopyDataEndpoint, SurvivesBeingDestroyedByItsOwnHandler) {

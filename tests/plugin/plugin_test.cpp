@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <chrono>
 #include <cstdio>
@@ -13,6 +20,7 @@
 
 #include "../platform/copyDataTesting.h"
 #include "platform/copyData.h"
+#include "platform/copyDataSend.h"
 
 namespace {
 
@@ -121,6 +129,65 @@ TEST(Pontel, ABusyMenuStillCountsAsFoundAndTheEngineIsReleasedAfterItsTimeout) {
   serveUntil([&] { return !menu.got.empty(); }, 5000);
   ASSERT_EQ(menu.got.size(), 1u);
   EXPECT_EQ(menu.got[0].bytes, QByteArray("menuAcknexClose", 16));
+}
+
+// Someone else listens where our menu would: a process of another user (nobody), on a socket made in
+// our folder and handed over, as only root can arrange. The engine must not tell it anything.
+TEST(Pontel, AListenerOfAnotherUserIsNoMenuAndHearsNothing) {
+  ASSERT_NE(library(), nullptr) << ::dlerror();
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run a listener as another user";
+  constexpr uid_t nobody = 65534;
+  std::string error;
+  const std::string path = platform::copyDataSocketPath("varnix menu", error);
+  ASSERT_FALSE(path.empty()) << error;
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::memcpy(a.sun_path, path.data(), path.size());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0) << std::strerror(errno);
+  int ready[2], heard[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(heard), 0);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The listening socket's user is the one that calls listen(): from here on, nobody.
+    if (::setgid(nobody) != 0 || ::setuid(nobody) != 0 || ::listen(listener, 4) != 0) ::_exit(2);
+    (void)::write(ready[1], "r", 1);
+    char count = 0;
+    pollfd p{listener, POLLIN, 0};
+    if (::poll(&p, 1, 5000) == 1) {
+      const int c = ::accept(listener, nullptr, nullptr);
+      char buffer[64];
+      pollfd q{c, POLLIN, 0};
+      while (::poll(&q, 1, 1000) == 1) {
+        const ssize_t n = ::read(c, buffer, sizeof buffer);
+        if (n <= 0) break;
+        count = char(count + n);
+      }
+    }
+    (void)::write(heard[1], &count, 1);
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+
+  testing::internal::CaptureStderr();
+  const Var result = entry<Notification>("Pontel_sendAcknexStarted")();
+  const std::string shown = testing::internal::GetCapturedStderr();
+  char count = -1;
+  pollfd p{heard[0], POLLIN, 0};
+  if (::poll(&p, 1, 5000) == 1) (void)::read(heard[0], &count, 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  for (const int fd : {listener, ready[0], ready[1], heard[0], heard[1]}) ::close(fd);
+  ::unlink(path.c_str());
+
+  EXPECT_EQ(result, -1024);
+  EXPECT_NE(shown.find(noRecipient), std::string::npos) << shown;
+  EXPECT_EQ(count, 0) << "bytes the other user received";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(Pontel, TheLibraryExportsExactlyItsFourEntriesAndNeedsNoQt) {

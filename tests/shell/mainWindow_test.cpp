@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -209,6 +212,22 @@ class MainWindowSwitches : public ::testing::Test {
   platform::ScopedDesktop desktopInstalled{desktop};
 };
 
+TEST_F(MainWindowSwitches, AnEndpointThatCannotListenIsLogged) {
+  // Someone made a file where the private runtime folder belongs, and there is no session folder.
+  QTemporaryDir tmp;
+  const std::string squatted = tmp.path().toStdString() + "/varnix-" + std::to_string(::geteuid());
+  folder.write("menu.ini", menuIni(false, true, true));
+  ASSERT_TRUE(QFile(QString::fromStdString(squatted)).open(QIODevice::WriteOnly));
+  ScopedEnv xdg("XDG_RUNTIME_DIR", nullptr);
+  ScopedEnv base("TMPDIR", tmp.path().toUtf8().constData());
+  TFRM_main w;
+  const std::string log = folder.log();
+  EXPECT_NE(log.find("Could not listen for engine notifications: the private runtime folder " + squatted +
+                     " is refused"),
+            std::string::npos)
+      << log;
+}
+
 TEST_F(MainWindowSwitches, DebugItemFollowsTheSwitch) {
   for (bool debug : {false, true}) {
     folder.write("menu.ini", menuIni(debug, true, true));
@@ -368,6 +387,34 @@ TEST_F(EngineNotices, CloseClearsTheRunningFlag) {
   send(std::string("menuAcknexClose\0", 16));
   EXPECT_FALSE(engineStarted);
   EXPECT_EQ(folder.read("menuError.log").find("[145]"), std::string::npos);
+}
+
+// The pause lets the engine's scripts go on first; a text that is no notice of ours must not hold the
+// window up at all, or a burst of junk freezes the menu.
+TEST_F(EngineNotices, OnlyTheThreeNoticesPauseTheWindow) {
+  TFRM_main::noticePauseMs = 300;
+  struct Case {
+    std::string bytes;
+    bool pauses;
+  };
+  const Case cases[] = {
+      {std::string("menuAcknexStarted\0", 18), true},
+      {std::string("menuAcknexRestart\0", 18), true},
+      {std::string("menuAcknexClose\0", 16), true},
+      {"menuacknexclose", false},
+      {std::string(200, 'x'), false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    QElapsedTimer took;
+    took.start();
+    send(c.bytes);
+    if (c.pauses) {
+      EXPECT_GE(took.elapsed(), 300) << c.bytes;
+    } else {
+      EXPECT_LT(took.elapsed(), 300) << c.bytes;
+    }
+  }
 }
 
 TEST_F(EngineNotices, ArriveThroughTheEndpointNamedAfterTheTitle) {

@@ -1,6 +1,7 @@
 #include "testSupport.h"
 
 #include <QDir>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "settings/currentProfile.h"
@@ -18,6 +19,23 @@ std::string TempProgramFolder::read(const std::string& relative) const {
   platform::ReadResult r = platform::readWholeFile(path(relative), std::string::npos / 2);
   if (r.status != platform::ReadStatus::ok) throw std::runtime_error(relative + ": cannot read");
   return r.bytes;
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  if (value) {
+    ::setenv(name, value, 1);
+  } else {
+    ::unsetenv(name);
+  }
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (old_) {
+    ::setenv(name_, old_->c_str(), 1);
+  } else {
+    ::unsetenv(name_);
+  }
 }
 
 std::string readFixture(const std::string& relative) {

@@ -36,5 +36,18 @@ class SettingsFolderTest : public ::testing::Test {
   TempProgramFolder folder;
 };
 
+// Sets an environment variable (unsets it for nullptr) while it lives, then gives back what was there.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 // Reads a fixture file kept beside the tests (tests/<subject>/fixtures/...).
 std::string readFixture(const std::string& relative);
