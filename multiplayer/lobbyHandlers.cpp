@@ -317,6 +317,11 @@ std::string chatLine(std::string_view name, std::string_view text) {
   return line;
 }
 
+std::string sessionReplyFor(const LobbyState& state, std::string_view mapName, std::string_view hostAddress) {
+  return buildSessionReply(state.sessionName, mapName, countOpenSlots(state), countPlayers(state), hostAddress,
+                           sessionStateWord(state.sessionState));
+}
+
 std::vector<Outgoing> toClients(const LobbyState& state, std::string line) {
   std::vector<std::string> to = clientAddresses(state);
   if (to.empty()) return {};

@@ -133,6 +133,9 @@ std::string slotRefreshLine(const SlotRow& row, int index);
 std::string slotOtherRefreshLine(int index, bool open);
 // name + ": " + text, the form of every chat line.
 std::string chatLine(std::string_view name, std::string_view text);
+// The host's answer to a discovery request: its slots counted, its session state as a word. The map
+// name is the text the host's map choice shows; the address is the one the request can reach us at.
+std::string sessionReplyFor(const LobbyState& state, std::string_view mapName, std::string_view hostAddress);
 // One line to every client present (sendToClients); no message when there is none.
 std::vector<Outgoing> toClients(const LobbyState& state, std::string line);
 

@@ -381,6 +381,18 @@ TEST(HostLines, AdmittedJoinerIsAnsweredItsIdAndCountsAsAClient) {
   EXPECT_EQ(firstFreeSlot(second.state), -1);
 }
 
+TEST(Discovery, TheHostsReplyCountsItsSlotsAndNamesItsState) {
+  LobbyState s = hostLobby();
+  EXPECT_EQ(sessionReplyFor(s, "test room", hostIp), "vxSession,office, test room, 5,4, 10.0.0.1, open");
+  closeSlot(s.rows[1]);  // a closed bot's row counts for neither figure
+  s.sessionState = SessionState::loading;
+  const auto parsed = parseSessionReply(sessionReplyFor(s, "test room", hostIp));
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(parsed->playersMax, "4");
+  EXPECT_EQ(parsed->playersCurrent, "3");
+  EXPECT_EQ(parsed->state, "loading");
+}
+
 // ---- The joiner in the session list ----
 
 struct JoinerCase {
