@@ -1,9 +1,31 @@
 #include "optionsDialog.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <memory>
 
+#include "platform/cp1252.h"
 #include "settings/iniParse.h"
+
+void cbo_setText(QComboBox* list, std::span<const std::string> texts) {
+  list->clear();
+  for (const std::string& text : texts) list->addItem(platform::fromCp1252(text));
+}
+
+void onListChange(QComboBox* list, std::function<void()> handler) {
+  // Qt reports a new text for every new position, alike or not; the text last handled tells them apart.
+  auto handled = std::make_shared<QString>(list->currentText());
+  QObject::connect(list, &QComboBox::currentTextChanged, list, [list, handled, handler] {
+    if (list->currentText() == *handled) return;
+    *handled = list->currentText();
+    handler();
+  });
+  QObject::connect(list, &QComboBox::activated, list, [list, handled, handler] {
+    *handled = list->currentText();
+    handler();
+  });
+}
 
 void OptionsDialog::prepare() {
   centreOnScreen();

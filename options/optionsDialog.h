@@ -1,6 +1,22 @@
 #pragma once
+#include <functional>
+#include <span>
+#include <string>
+
 #include "settings/iniBinder.h"
 #include "shell/menuDialog.h"
+
+class QComboBox;
+
+// Empties a list and fills it with the texts in order (Windows-1252 bytes, as the language tables
+// hold them). The list ends at the first entry, as a freshly filled list does.
+void cbo_setText(QComboBox* list, std::span<const std::string> texts);
+
+// A list's change handler as the dialogs expect it: it runs when the program changes the shown text
+// (a new position whose entry reads the same does not count), and on every pick of the player, even of
+// an entry that reads like the last (without a language file every entry reads "-1"). A pick that
+// changes the text runs it twice, so the handler must not mind running again.
+void onListChange(QComboBox* list, std::function<void()> handler);
 
 // The common life of an option dialog: opening fills its lists, loads its controls from the settings
 // file and runs it modally; the accept button writes every control back and closes; the cancel button

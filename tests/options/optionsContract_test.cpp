@@ -10,6 +10,8 @@
 #include <memory>
 
 #include "options/optionsDialog.h"
+#include "options/options_debug.h"
+#include "options/options_graphics.h"
 #include "options/options_sound.h"
 #include "settings/iniDocument.h"
 #include "settings/iniParse.h"
@@ -32,6 +34,14 @@ const std::vector<Contract>& contracts() {
   static const std::vector<Contract> rows = {
       {"sound", [] { return std::make_unique<TFRM_optionsSound>(); }, "audio",
        {"sound_active", "music_active", "sound_volume", "music_volume"}},
+      {"graphics", [] { return std::make_unique<TFRM_optionsGraphics>(); }, "gfx",
+       {"video_mode", "video_depth", "video_wnd", "d3d_trippleBuffering", "d3d_shader", "d3d_waterReflection",
+        "d3d_simpleItem", "d3d_noFlares", "g_particleDetail", "view_clipDist", "d3d_mipmapping",
+        "d3d_levelObjectDetail"}},
+      {"debug", [] { return std::make_unique<TFRM_optionsDebug>(); }, "debug",
+       {"warn_level", "stats", "allWeapons", "time_factor", "time_smooth", "no_collision", "show_netPlayer",
+        "show_dPlay", "show_main", "create_items", "no_fog", "no_bsp", "bot_active", "countDown", "noHit"},
+       false},
   };
   return rows;
 }
