@@ -16,14 +16,14 @@ namespace {
 // A checkable group holding a volume bar that is usable only while the group is checked (a disabled
 // group disables what it holds).
 QGroupBox* volumeGroup(QWidget* parent, const char* name, const char* caption, const char* hint,
-                       const char* barName, QSlider*& bar) {
+                       const char* labelName, const char* barName, QSlider*& bar) {
   auto* group = new QGroupBox(caption, parent);
   group->setObjectName(name);
   group->setCheckable(true);
   group->setToolTip(hint);
   auto* row = new QHBoxLayout(group);
   auto* label = new QLabel("Volume:", group);
-  label->setObjectName(QString("LBL_") + barName);
+  label->setObjectName(labelName);
   bar = new QSlider(Qt::Horizontal, group);
   bar->setObjectName(barName);
   bar->setRange(0, 100);
@@ -38,8 +38,10 @@ QGroupBox* volumeGroup(QWidget* parent, const char* name, const char* caption, c
 TFRM_optionsSound::TFRM_optionsSound(QWidget* parent)
     : OptionsDialog("FRM_optionsSound", "Sounds", QSize(360, 220), true, parent) {
   auto* outer = new QVBoxLayout(this);
-  CBX_playSound = volumeGroup(this, "CBX_playSound", "Sound", "Enable our nice soundsystem", "TRB_sound", TRB_sound);
-  CBX_playMusic = volumeGroup(this, "CBX_playMusic", "Music", "Enable our nice music", "TRB_music", TRB_music);
+  CBX_playSound = volumeGroup(this, "CBX_playSound", "Sound", "Enable our nice soundsystem", "LBL_soundVolume",
+                              "TRB_sound", TRB_sound);
+  CBX_playMusic = volumeGroup(this, "CBX_playMusic", "Music", "Enable our nice music", "LBL_musicVolume",
+                              "TRB_music", TRB_music);
   outer->addWidget(CBX_playSound);
   outer->addWidget(CBX_playMusic);
   outer->addStretch(1);

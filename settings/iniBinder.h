@@ -10,8 +10,8 @@ class QWidget;
 // in the same order; both work on the shared settings object, which the caller opens and closes.
 //
 // Values reach the controls as a player's edits would: a check set from here fires the control's
-// toggled and clicked-like signals, a list position fires currentIndexChanged when the shown entry
-// changes, so the dialogs' handlers (group exclusivity, the graphics scheme) follow a load.
+// toggled signal and a list position its currentIndexChanged, so the dialogs' handlers (group
+// exclusivity, the graphics scheme; see onListChange for the "shown text changed" rule) follow a load.
 
 enum class Stored {
   text,           // QLineEdit: the text exactly as stored, written back as it stands
