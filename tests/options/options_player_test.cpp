@@ -116,7 +116,6 @@ TEST_F(PlayerOptions, RefusedNewNamesShowTheirMessageAndChangeNothing) {
       {"a:b", "Forbidden:\r\n \\ / :"},
       {"../up", "Forbidden:"},
   };
-  const std::string settingsBefore = settingsFile("ace", "000-000-000-status");
   for (const RefusedName& c : cases) {
     SCOPED_TRACE(c.name);
     prompts.clear();
