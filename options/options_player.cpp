@@ -1,9 +1,257 @@
 #include "options_player.h"
 
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "options/avatar.h"
+#include "options/options_color.h"
+#include "options/ship.h"
+#include "platform/cp1252.h"
+#include "platform/fileOps.h"
+#include "settings/currentProfile.h"
+#include "settings/iniControls.h"
+#include "settings/iniDocument.h"
+#include "settings/iniParse.h"
+#include "settings/profileStore.h"
+#include "shell/gameResorucesForms.h"
+#include "shell/menuPictures.h"
+#include "shell/menuServices.h"
+#include "shell/widgets.h"
+#include "singleplayer/singleRecord.h"
+
 TFRM_optionsPlayer* FRM_optionsPlayer = nullptr;
 
-TFRM_optionsPlayer::TFRM_optionsPlayer(QWidget* parent) : MenuDialog("FRM_optionsPlayer", "Player", QSize(480, 360), true, parent) {}
+using platform::MsgButton;
+using platform::MsgKind;
+
+namespace {
+
+QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* hint = nullptr) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(name);
+  if (hint) b->setToolTip(hint);
+  b->setAutoDefault(false);
+  return b;
+}
+
+// A picture group: the picture over the button that changes it.
+QGroupBox* pictureGroup(QWidget* parent, const char* name, const char* caption, PictureBox*& picture,
+                        const char* pictureName, QPushButton* change) {
+  auto* group = new QGroupBox(caption, parent);
+  group->setObjectName(name);
+  auto* rows = new QVBoxLayout(group);
+  picture = new PictureBox(group);
+  picture->setObjectName(pictureName);
+  picture->setFixedSize(173, 173);
+  picture->setScaledContents(true);
+  change->setParent(group);
+  rows->addWidget(picture, 0, Qt::AlignHCenter);
+  rows->addWidget(change, 0, Qt::AlignHCenter);
+  return group;
+}
+
+}  // namespace
+
+TFRM_optionsPlayer::TFRM_optionsPlayer(QWidget* parent)
+    : OptionsDialog("FRM_optionsPlayer", "Player", QSize(), true, parent) {
+  auto* outer = new QVBoxLayout(this);
+
+  auto* general = new QGroupBox("General", this);
+  general->setObjectName("GRP_general");
+  auto* grid = new QGridLayout(general);
+  auto* nameLabel = new QLabel("Name:", general);
+  nameLabel->setObjectName("LBL_name");
+  EDT_name = new QLineEdit(general);
+  EDT_name->setObjectName("EDT_name");
+  auto* colorLabel = new QLabel("Color:", general);
+  colorLabel->setObjectName("LBL_color");
+  SHP_color = new ColorShape(general);
+  SHP_color->setObjectName("SHP_color");
+  SHP_color->setFixedSize(64, 24);
+  BTN_color = button(general, "BTN_color", "C&hoose", "Choose your own color");
+  grid->addWidget(nameLabel, 0, 0);
+  grid->addWidget(EDT_name, 0, 1, 1, 2);
+  grid->addWidget(colorLabel, 1, 0);
+  grid->addWidget(SHP_color, 1, 1);
+  grid->addWidget(BTN_color, 1, 2, Qt::AlignLeft);
+  grid->setColumnStretch(2, 1);
+  outer->addWidget(general);
+
+  auto* pictures = new QHBoxLayout;
+  BTN_avatar = button(this, "BTN_avatar", "&Avatar", "Select a skin to describe your own personality");
+  BTN_ship = button(this, "BTN_ship", "&Varnix", "Choose your ship to destroy and begin your battle");
+  pictures->addWidget(pictureGroup(this, "GRP_avatar", "Avatar", IMG_avatar, "IMG_avatar", BTN_avatar));
+  pictures->addWidget(pictureGroup(this, "GRP_varnix", "Varnix", IMG_ship, "IMG_ship", BTN_ship));
+  outer->addLayout(pictures);
+
+  auto* skin = new QGroupBox("Medal skin", this);
+  skin->setObjectName("GRP_skin");
+  auto* medals = new QHBoxLayout(skin);
+  for (auto [box, name, caption] : {std::tuple{&CBX_bronze, "CBX_bronze", "Bronze"},
+                                    std::tuple{&CBX_silver, "CBX_silver", "Silver"},
+                                    std::tuple{&CBX_gold, "CBX_gold", "Gold"}}) {
+    *box = new QCheckBox(caption, skin);
+    (*box)->setObjectName(name);
+    medals->addWidget(*box);
+    QCheckBox* const self = *box;
+    connect(self, &QCheckBox::toggled, this, [this, self](bool on) {
+      if (on) medalCheck(self);
+    });
+  }
+  medals->addStretch(1);
+  outer->addWidget(skin);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  BTN_accept = button(this, "BTN_accept", "&Ok");
+  BTN_accept->setDefault(true);
+  BTN_cancel = button(this, "BTN_cancel", "&Cancel");
+  buttons->addWidget(BTN_accept);
+  buttons->addWidget(BTN_cancel);
+  outer->addLayout(buttons);
+
+  acceptOn(BTN_accept);
+  rejectOn(BTN_cancel);
+  connect(BTN_color, &QPushButton::clicked, this, &TFRM_optionsPlayer::BTN_colorClick);
+  connect(BTN_avatar, &QPushButton::clicked, this, &TFRM_optionsPlayer::BTN_avatarClick);
+  connect(BTN_ship, &QPushButton::clicked, this, &TFRM_optionsPlayer::BTN_shipClick);
+}
+
+void TFRM_optionsPlayer::medalCheck(QCheckBox* checked) {
+  // One skin at most; all three may be unchecked.
+  for (QCheckBox* box : {CBX_bronze, CBX_silver, CBX_gold}) {
+    if (box != checked) box->setChecked(false);
+  }
+}
+
+void TFRM_optionsPlayer::loadSettings() {
+  loadPlayer();
+  readSkinType();
+}
+
+void TFRM_optionsPlayer::loadPlayer() {
+  iniOpen();
+  iniReadEdit("player", "name", EDT_name);
+  const int red = iniReadByte("player", "color_red");
+  const int green = iniReadByte("player", "color_green");
+  const int blue = iniReadByte("player", "color_blue");
+  const int avatar = iniReadInteger("player", "avatar");
+  const int ship = iniReadInteger("player", "ship");
+  const int skin = iniReadInteger("player", "skin");
+  // Skin 0 (or anything else) leaves the boxes as they were.
+  if (skin == 1) CBX_bronze->setChecked(true);
+  if (skin == 2) CBX_silver->setChecked(true);
+  if (skin == 3) CBX_gold->setChecked(true);
+  loadedName = platform::toCp1252(EDT_name->text());
+  IMG_avatar->setPixmap(menuPictures().avatar.picture(avatar - 1));
+  IMG_ship->setPixmap(menuPictures().ship.picture(ship - 1));
+  iniClose();
+  SHP_color->setColor(QColor(red, green, blue));
+  FRM_ship->currentShip = ship;
+  FRM_avatar->currentAvatar = avatar;
+}
+
+void TFRM_optionsPlayer::readSkinType() {
+  // Left open: Accept closes it; after Cancel it is let go without a profile refresh.
+  iniOpen();
+  const std::string plain = decodeSingleStatus(iniReadString("single", "status"));
+  iniWriteString("single", "result", "none");
+  // A record nobody can read earns nothing.
+  const auto sets = parseSingleStatus(plain);
+  QCheckBox* const boxes[] = {CBX_bronze, CBX_silver, CBX_gold};
+  for (QCheckBox* box : boxes) {
+    box->setEnabled(false);
+    box->hide();
+  }
+  for (size_t i = 0; i < 3; ++i) {
+    if (sets && levelComplete((*sets)[i])) {
+      boxes[i]->setEnabled(true);
+      boxes[i]->show();
+    }
+  }
+}
+
+std::string TFRM_optionsPlayer::skinValue() const {
+  std::string value = "0";
+  // Hidden is what the player was not offered, whether or not the window is on the screen now.
+  if (CBX_bronze->isChecked() && !CBX_bronze->isHidden()) value = "1";
+  if (CBX_silver->isChecked() && !CBX_silver->isHidden()) value = "2";
+  if (CBX_gold->isChecked() && !CBX_gold->isHidden()) value = "3";
+  return value;
+}
+
+void TFRM_optionsPlayer::savePlayer() {
+  iniOpen();
+  const QColor c = SHP_color->color();
+  iniWriteString("player", "name", settings::trimBlanks(platform::toCp1252(EDT_name->text())));
+  iniWriteInteger("player", "color_red", c.red());
+  iniWriteInteger("player", "color_green", c.green());
+  iniWriteInteger("player", "color_blue", c.blue());
+  iniWriteInteger("player", "ship", FRM_ship->currentShip);
+  iniWriteInteger("player", "avatar", FRM_avatar->currentAvatar);
+  iniWriteString("player", "skin", skinValue());
+  iniClose();
+}
+
+void TFRM_optionsPlayer::accept() {
+  // A refused name leaves the settings closed; a second try must not close them twice.
+  if (iniIsOpen()) iniClose();
+  const std::string name = platform::toCp1252(EDT_name->text());
+  const bool renamed = name != loadedName;
+  if (renamed) {
+    const NameRefusal refusal = checkRenamedProfileName(name);
+    if (!refusal.text.empty()) {
+      messageDlg(refusal.text, MsgKind::confirmation, {MsgButton::ok}, this);
+      if (refusal.focusName) EDT_name->setFocus();
+      return;
+    }
+    renameProfileFile(loadedName, name);
+  }
+  // An unchanged name is taken unchecked, but a hand-edited one that would lead out of the profile
+  // folder never becomes the profile the settings are copied to.
+  if (staysInProfileFolder(name)) currentProfile = name;
+  showUser(currentProfile);
+  savePlayer();
+  if (renamed && staysInProfileFolder(loadedName) && platform::fileExists(profileFilePath(loadedName))) {
+    std::string unused;
+    platform::removeFile(profileFilePath(loadedName), unused);
+  }
+  MenuDialog::accept();
+}
+
+void TFRM_optionsPlayer::reject() {
+  // Nothing is written: what readSkinType left open is let go without refreshing the profile.
+  if (iniIsOpen()) iniRelease();
+  MenuDialog::reject();
+}
+
+void TFRM_optionsPlayer::BTN_avatarClick() {
+  hideWhileModal();
+  const int position = showAvatar();
+  IMG_avatar->setPixmap(menuPictures().avatar.picture(position));
+  showAgain();
+}
+
+void TFRM_optionsPlayer::BTN_shipClick() {
+  hideWhileModal();
+  const int position = showShip();
+  IMG_ship->setPixmap(menuPictures().ship.picture(position));
+  showAgain();
+}
+
+void TFRM_optionsPlayer::BTN_colorClick() {
+  hideWhileModal();
+  const QColor c = SHP_color->color();
+  SHP_color->setColor(showPlayerColor(c.red(), c.green(), c.blue()));
+  showAgain();
+}
 
 void showPlayerOptions() {
-  FRM_optionsPlayer->openModal();
+  FRM_optionsPlayer->showOptions();
 }

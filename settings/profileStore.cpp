@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/fileOps.h"
 #include "platform/localTime.h"
@@ -122,6 +123,30 @@ std::string checkNewProfileName(std::string_view name) {
     return languageMessage(123);
   }
   return {};
+}
+
+bool staysInProfileFolder(std::string_view name) {
+  return !settings::trimBlanks(name).empty() && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+NameRefusal checkRenamedProfileName(std::string_view name) {
+  const std::string trimmed = settings::trimBlanks(name);
+  // A name with a path separator can name no profile; the character check below refuses it.
+  if (staysInProfileFolder(name) &&
+      (platform::fileExists(profileFilePath(name)) || platform::isDirectory(profileFilePath(name)))) {
+    return {languageMessage(123), true};
+  }
+  if (trimmed.size() >= 16) return {languageMessage(122), true};
+  if (trimmed.empty()) return {languageMessage(120), false};
+  if (std::any_of(name.begin(), name.end(), isBlankChar)) return {languageMessage(121), false};
+  std::string message;
+  if (!str_checkChars(name, message)) return {message, false};
+  return {};
+}
+
+bool renameProfileFile(std::string_view from, std::string_view to) {
+  if (!staysInProfileFolder(from) || !staysInProfileFolder(to)) return false;
+  return std::rename(profileFilePath(from).c_str(), profileFilePath(to).c_str()) == 0;
 }
 
 bool writeNewProfile(std::string_view name, std::string& error) {

@@ -23,6 +23,23 @@ bool switchSettingsToProfile(std::string_view name);
 // for the player.
 std::string checkNewProfileName(std::string_view name);
 
+// The checks of the name the player gives the current profile in the player options, in their order
+// (an existing profile first, then length, blank, blanks inside, characters). Empty when the name is
+// acceptable; focusName says whether the name field takes the focus after the refusal.
+struct NameRefusal {
+  std::string text;
+  bool focusName = false;
+};
+NameRefusal checkRenamedProfileName(std::string_view name);
+
+// Whether a name, checked or not, can only ever mean a file directly inside profiles/: not blank, no
+// path separator, no NUL. A name read back from the settings file passes no other check.
+bool staysInProfileFolder(std::string_view name);
+
+// Moves profiles/<from>.ini to profiles/<to>.ini; false when there was nothing to move or the move
+// failed (the settings are written under the new name all the same).
+bool renameProfileFile(std::string_view from, std::string_view to);
+
 // Writes the new profile's file: the default settings, then [general] created and [player] name.
 // False with the system's reason when the file cannot be written.
 bool writeNewProfile(std::string_view name, std::string& error);

@@ -6,16 +6,23 @@
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QTest>
+#include <array>
 #include <functional>
 #include <memory>
 
+#include "options/avatar.h"
 #include "options/optionsDialog.h"
+#include "options/options_color.h"
 #include "options/options_debug.h"
 #include "options/options_graphics.h"
+#include "options/options_player.h"
 #include "options/options_sound.h"
+#include "options/ship.h"
 #include "settings/iniDocument.h"
 #include "settings/iniParse.h"
 #include "shell/menuServices.h"
+#include "singleplayer/singleRecord.h"
+#include "singleplayer/uEncrypt.h"
 #include "testSupport.h"
 
 namespace {
@@ -26,6 +33,26 @@ struct Contract {
   const char* section;
   std::vector<std::string> keys;  // every key the dialog writes, in the order it writes them
   bool closesOnEsc = true;
+  // Settings the fixture holds besides the defaults, {section, key, value}: what a dialog reads and
+  // keeps as it is when it is already in that state (the progress record, already read).
+  std::vector<std::array<std::string, 3>> presets = {};
+};
+
+// The player options read the craft and avatar dialogs' choices; here they come and go with it.
+struct PlayerOptionsWithItsDialogs : TFRM_optionsPlayer {
+  TFRM_ship ship;
+  TFRM_avatar avatar;
+  TFRM_playerColor color;
+  PlayerOptionsWithItsDialogs() {
+    FRM_ship = &ship;
+    FRM_avatar = &avatar;
+    FRM_playerColor = &color;
+  }
+  ~PlayerOptionsWithItsDialogs() override {
+    FRM_ship = nullptr;
+    FRM_avatar = nullptr;
+    FRM_playerColor = nullptr;
+  }
 };
 
 std::string printName(const ::testing::TestParamInfo<Contract>& info) { return info.param.name; }
@@ -42,6 +69,10 @@ const std::vector<Contract>& contracts() {
        {"warn_level", "stats", "allWeapons", "time_factor", "time_smooth", "no_collision", "show_netPlayer",
         "show_dPlay", "show_main", "create_items", "no_fog", "no_bsp", "bot_active", "countDown", "noHit"},
        false},
+      {"player", [] { return std::make_unique<PlayerOptionsWithItsDialogs>(); }, "player",
+       {"name", "color_red", "color_green", "color_blue", "ship", "avatar", "skin"},
+       true,
+       {{"single", "status", encryptString(emptySingleStatus)}, {"single", "result", "none"}}},
   };
   return rows;
 }
@@ -101,6 +132,11 @@ class OptionsContract : public SettingsFolderTest, public ::testing::WithParamIn
     ASSERT_TRUE(writeDefaultSettings(folder.path("varnix.ini")));
     // Lines that belong to nobody: a comment, a foreign section and a key the game alone knows.
     folder.write("varnix.ini", folder.read("varnix.ini") + "; kept by hand\r\n[foreign]\r\nkeep=me\r\n");
+    if (!GetParam().presets.empty()) {
+      settings::IniDocument doc = settings::IniDocument::parse(folder.read("varnix.ini"));
+      for (const auto& [section, key, value] : GetParam().presets) doc.set(section, key, value);
+      folder.write("varnix.ini", doc.serialize());
+    }
     original = folder.read("varnix.ini");
   }
   void TearDown() override {

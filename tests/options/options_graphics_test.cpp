@@ -108,7 +108,9 @@ TEST_F(GraphicsOptions, EveryPresetClearsWindowedAndSelectsTrilinear) {
     EXPECT_EQ(dialog.CBO_gfxSheme->currentIndex(), scheme);
     EXPECT_FALSE(dialog.CBX_wnd->isChecked()) << scheme;
     EXPECT_EQ(dialog.CBO_mipmapping->currentIndex(), 3) << scheme;
-    if (scheme == 1) EXPECT_EQ(shown(), fastest);
+    if (scheme == 1) {
+      EXPECT_EQ(shown(), fastest);
+    }
     dialog.BTN_accept->click();
     EXPECT_EQ(stored("gfx", "video_wnd"), "0") << scheme;
     EXPECT_EQ(stored("gfx", "d3d_mipmapping"), "3") << scheme;
