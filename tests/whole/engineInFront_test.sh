@@ -12,6 +12,9 @@ printf '[player]\r\nname=ace\r\n[gfx]\r\nvideo_wnd=0\r\n' >"$work/game/varnix.in
 mkdir -p "$work/game/profiles"
 cp "$work/game/varnix.ini" "$work/game/profiles/ace.ini"
 
+engine_title='Varnix engine \(stand-in\)'
+no_engine_anywhere() { ! pgrep -x acknex.exe >/dev/null; }
+engine_or_refusal() { window_id "$engine_title" >/dev/null || window_id Varnix >/dev/null; }
 is_active() { [ "$(active_window)" = "$1" ]; }
 has_state() { net_wm_state "$1" | grep -q "_NET_WM_STATE_$2"; }
 lacks_state() { ! has_state "$@"; }
@@ -28,9 +31,18 @@ poll 50 is_active "$single" || fail "the single-player dialog has no focus"
 # One game: Run, the engine in front with the keyboard, Alt+W wins, Alt+Q quits. $1: how the
 # engine's window should be, FULLSCREEN or a window (not FULLSCREEN).
 play() {
-  local mode=$1 engine
-  xdotool key --clearmodifiers alt+r
-  engine=$(wait_window 'Varnix engine \(stand-in\)' 100) || fail "Run started no engine window ($mode)"
+  local mode=$1 engine="" try
+  # Any acknex.exe on the machine counts as a running game (another test's engine, too), and Run then
+  # only says so: the test answers and tries again once none runs.
+  for ((try = 0; try < 5; try++)); do
+    poll 100 no_engine_anywhere || true
+    xdotool key --clearmodifiers alt+r
+    poll 100 engine_or_refusal || true
+    engine=$(window_id "$engine_title") && break
+    if window_id Varnix >/dev/null; then xdotool key --clearmodifiers Return; fi
+    sleep 0.5
+  done
+  [ -n "$engine" ] || fail "Run started no engine window ($mode)"
   engine_in_front() { is_active "$engine" && stacked_above "$engine" "$main"; }
   poll 50 engine_in_front ||
     fail "the engine ($mode) is not in front with the focus (active $(active_window), engine $engine, menu $main, stacking $(stacking | tr '\n' ' '))"
@@ -45,9 +57,10 @@ play() {
   xdotool key --clearmodifiers alt+w
   sleep 0.2
   xdotool key --clearmodifiers alt+q
-  wait_gone 'Varnix engine \(stand-in\)' 50 || fail "Alt+Q did not end the engine ($mode)"
-  # The close notification is handled after the menu's pause.
+  wait_gone "$engine_title" 50 || fail "Alt+Q did not end the engine ($mode)"
+  # The close notification is handled after the menu's pause; the win is scored then.
   poll 50 has_state "$main" ABOVE || fail "the menu did not take its place above all back after the game ($mode)"
+  poll 50 grep -q '^result=none' "$work/game/varnix.ini" || fail "the win was not scored ($mode)"
 }
 
 play FULLSCREEN
