@@ -19,14 +19,25 @@ is_active() { [ "$(active_window)" = "$1" ]; }
 has_state() { net_wm_state "$1" | grep -q "_NET_WM_STATE_$2"; }
 lacks_state() { ! has_state "$@"; }
 
-start_menu menu
-menu_pid=$started
-main=$(wait_window 'varnix menu' 200) || { cat "$work/menu.log" >&2; fail "no main window"; }
-poll 50 is_active "$main" || fail "the menu did not come up with the focus"
-has_state "$main" ABOVE || fail "the menu is not above all: $(net_wm_state "$main")"
-xdotool key --clearmodifiers F6
-single=$(wait_window 'Singleplayer' 50) || fail "F6 did not open the single-player dialog"
-poll 50 is_active "$single" || fail "the single-player dialog has no focus"
+# The menu up with its single-player dialog; sets $main, $single and $menu_pid.
+open_singleplayer() {
+  start_menu "$1"
+  menu_pid=$started
+  main=$(wait_window 'varnix menu' 200) || { cat "$work/$1.log" >&2; fail "no main window"; }
+  poll 50 is_active "$main" || fail "the menu did not come up with the focus"
+  has_state "$main" ABOVE || fail "the menu is not above all: $(net_wm_state "$main")"
+  xdotool key --clearmodifiers F6
+  single=$(wait_window 'Singleplayer' 50) || fail "F6 did not open the single-player dialog"
+  poll 50 is_active "$single" || fail "the single-player dialog has no focus"
+}
+
+leave() {
+  poll 30 is_active "$single" || xdotool windowactivate --sync "$single" || true
+  xdotool key --clearmodifiers Escape
+  wait_gone 'Singleplayer' 50 || fail "Esc did not close the single-player dialog"
+  kill -TERM "$menu_pid"
+  wait_ended "$menu_pid" 50 || fail "the menu did not end on SIGTERM"
+}
 
 # One game: Run, the engine in front with the keyboard, Alt+W wins, Alt+Q quits. $1: how the
 # engine's window should be, FULLSCREEN or a window (not FULLSCREEN).
@@ -63,19 +74,17 @@ play() {
   poll 50 grep -q '^result=none' "$work/game/varnix.ini" || fail "the win was not scored ($mode)"
 }
 
+open_singleplayer fullscreen
 play FULLSCREEN
+leave
+# The graphics options say "windowed" from now on.
 sed -i 's/^video_wnd=0/video_wnd=1/' "$work/game/varnix.ini"
-poll 30 is_active "$single" || xdotool windowactivate --sync "$single" || true
+open_singleplayer windowed
 play window
+leave
 
 grep -c -- "-d gfx_videoFullscreen" "$work/game/bin/acknex.log" | grep -qx 1 || fail "no full-screen start"
 grep -c -- "-d gfx_videoWindowed" "$work/game/bin/acknex.log" | grep -qx 1 || fail "no windowed start"
 status=$(grep -a '^status=' "$work/game/profiles/ace.ini" | tr -d '\r')
 [ -n "$status" ] || fail "the won games left no medal"
-
-poll 30 is_active "$single" || xdotool windowactivate --sync "$single" || true
-xdotool key --clearmodifiers Escape
-wait_gone 'Singleplayer' 50 || fail "Esc did not close the single-player dialog"
-kill -TERM "$menu_pid"
-wait_ended "$menu_pid" 50 || fail "the menu did not end on SIGTERM"
 echo "ok: the engine comes up in front with the keyboard, full screen or windowed; the menu is back above after it"
