@@ -100,9 +100,12 @@ bool engineLaunch(const std::string& file, const std::string& parameters) {
   std::string error;
   const std::vector<std::string> args = platform::splitAtBlanks(parameters);
   const std::string& workingDir = platform::programFolder();
+  // Before the start, so that the game's window, when it appears, may already come over the menu.
+  engineInFront(true);
   const bool started = launcher() ? launcher()(file, args, workingDir, error)
                                   : platform::launchProcess(file, args, workingDir, error);
   if (!started) {
+    engineInFront(false);
     settings::errorLog(error);
     return false;
   }

@@ -15,8 +15,9 @@ void engineRun(const std::string& parameters, const std::string& file);
 std::string engineOptions();
 
 // Writes [server] run = 0 for the game, then starts file with the parameters split at blanks and the
-// program folder as working directory. On success the menu music stops (unless noMusic); on failure
-// the system's error text is logged. True when the process was started.
+// program folder as working directory. On success the menu music stops (unless noMusic) and the menu
+// lets the engine's window in front of it until the engine's close notification; on failure the
+// system's error text is logged. True when the process was started.
 bool engineLaunch(const std::string& file, const std::string& parameters);
 
 // True while any process named acknex.exe (in any case, from any folder) exists.

@@ -20,6 +20,7 @@
 
 #include "platform/cp1252.h"
 #include "shell/gameResoruces.h"
+#include "shell/menuDialog.h"
 #include "shell/widgets.h"
 
 using platform::MsgButton;
@@ -130,6 +131,7 @@ class MessageDialog : public QDialog {
   MessageDialog(QWidget* owner, const platform::PromptRequest& r) : QDialog(owner), escape_(platform::escapeButton(r)) {
     setObjectName("FRM_messageDialog");
     setWindowTitle(platform::fromCp1252(r.title));
+    setWindowFlags(dialogFlagsWithoutIcons());
     setModal(true);
     auto* outer = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
@@ -244,6 +246,12 @@ MsgButton DialogPrompter::ask(QWidget* owner, const platform::PromptRequest& req
                 : request.kind == MsgKind::warning ? QMessageBox::Warning
                                                    : QMessageBox::Information);
     box.setStandardButtons(QMessageBox::Ok);
+    // These boxes come before any window of ours, perhaps while another copy of the menu covers the
+    // screen above all others: unless the box is above all too and takes the focus, nobody sees it.
+    box.setWindowFlags(dialogFlagsWithoutIcons() | Qt::WindowStaysOnTopHint);
+    box.show();
+    box.raise();
+    box.activateWindow();
     box.exec();
     return MsgButton::ok;
   }

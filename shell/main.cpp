@@ -134,6 +134,9 @@ TFRM_main::TFRM_main(QWidget* parent) : QMainWindow(parent) {
   MainWindowServices services;
   services.showUser = [this](const std::string& name) { showUser(name); };
   services.loadBackground = [this](const std::string& code) { loadBackground(code); };
+  services.engineInFront = [this](bool inFront) {
+    if (!menuFlags().noFullscreen) setAboveAll(this, !inFront);
+  };
   setMainWindowServices(std::move(services));
   installMenuMusic();
 
@@ -308,11 +311,7 @@ void TFRM_main::selectStartProfile() {
       haveProfile = true;
     }
   }
-  if (menuFlags().videoSwitch) {
-    ScreenRes& screen = FRM_screenRes->data();
-    screen.hideTaskbar();
-    screen.applyMenuMode();
-  }
+  if (menuFlags().videoSwitch) FRM_screenRes->data().applyMenuMode();
   if (!haveProfile) showProfiles();
   showUser(currentProfile);
 }
@@ -329,6 +328,7 @@ uint32_t TFRM_main::handleCopyData(uint32_t, const QByteArray& bytes) {
     switch (notice) {
       case EngineNotice::close:
         engineStarted = false;
+        engineInFront(false);
         setEnabled(true);
         if (FRM_singleplayer && FRM_singleplayer->isVisible()) FRM_singleplayer->handleSingleResult();
         startMusic();
@@ -434,10 +434,7 @@ void TFRM_main::closeHandling() {
 void TFRM_main::giveDesktopBack() {
   const MenuFlags& f = menuFlags();
   if (f.videoSwitch && FRM_screenRes) FRM_screenRes->data().restoreDisplayMode();
-  if (!f.noFullscreen) {
-    setFullscreenLock(this, false);
-    if (FRM_screenRes) FRM_screenRes->data().showTaskbar();
-  }
+  if (!f.noFullscreen) setFullscreenLock(this, false);
 }
 
 void TFRM_main::paintEvent(QPaintEvent* event) {

@@ -27,7 +27,7 @@ class TFRM_main : public QMainWindow {
   bool startPending = false;
 
   void finishStartup();
-  // Restores the display mode, lifts the full-screen lock and shows the task bar, as the switches ask.
+  // Restores the display mode and lifts the full-screen lock, as the switches ask.
   void giveDesktopBack();
   void selectStartProfile();
   void showUser(const std::string& name);

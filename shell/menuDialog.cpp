@@ -13,7 +13,8 @@ QPointer<QWidget> ownerWindow;
 }
 
 Qt::WindowFlags dialogFlagsWithoutIcons() {
-  return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  // Customised with no hint named: the window manager is asked for no decoration.
+  return Qt::Dialog | Qt::CustomizeWindowHint;
 }
 
 MenuDialog::MenuDialog(const char* formName, const char* designCaption, QSize clientSize, bool skinned,

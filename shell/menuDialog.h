@@ -30,5 +30,7 @@ class MenuDialog : public QDialog {
   bool steppedAside_ = false;
 };
 
-// "No border icons": a title bar without the system buttons.
+// "No border icons": no minimise, maximise or close button. A title bar without buttons is not to be
+// had from every window manager (openbox keeps close and minimise on any titled dialog, whatever the
+// hints), so such a window has no title bar at all: then no window manager draws a button on it.
 Qt::WindowFlags dialogFlagsWithoutIcons();

@@ -35,3 +35,7 @@ void startMusic() {
 void stopMusic() {
   if (installed.stopMusic) installed.stopMusic();
 }
+
+void engineInFront(bool inFront) {
+  if (installed.engineInFront) installed.engineInFront(inFront);
+}

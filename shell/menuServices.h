@@ -28,6 +28,9 @@ std::optional<std::string> progressCode();
 // The menu music.
 void startMusic();
 void stopMusic();
+// An engine the menu started runs (true) or has closed (false): while it runs, its window may come
+// in front of the menu's full-screen window.
+void engineInFront(bool inFront);
 
 // The main window installs what it does for the calls above.
 struct MainWindowServices {
@@ -35,6 +38,7 @@ struct MainWindowServices {
   std::function<void(const std::string&)> loadBackground;
   std::function<void()> startMusic;
   std::function<void()> stopMusic;
+  std::function<void(bool)> engineInFront;
 };
 void setMainWindowServices(MainWindowServices services);
 // Replaces only the music hooks, leaving the other services as they are.

@@ -49,28 +49,3 @@ bool ScreenRes::restoreDisplayMode() {
   settings::errorLog(settings::err::setScreenDisplayMode137);
   return false;
 }
-
-void ScreenRes::hideTaskbar() {
-  platform::Desktop& desktop = platform::systemDesktop();
-  if (!desktop.taskbarRect()) return;
-  desktop.setTaskbarVisible(false);
-  const platform::Size screen = desktop.screenSize();
-  desktop.setWorkArea({0, 0, screen.width, screen.height});
-}
-
-void ScreenRes::showTaskbar() {
-  platform::Desktop& desktop = platform::systemDesktop();
-  const std::optional<platform::Rect> bar = desktop.taskbarRect();
-  if (!bar) return;
-  desktop.setTaskbarVisible(true);
-  desktop.setWorkArea(workAreaBeside(*bar, desktop.screenSize()));
-}
-
-platform::Rect workAreaBeside(const platform::Rect& taskbar, platform::Size screen) {
-  platform::Rect area{0, 0, screen.width, screen.height};
-  if (taskbar.right < screen.width) area.left = taskbar.right;     // bar on the left
-  if (taskbar.bottom < screen.height) area.top = taskbar.bottom;   // bar at the top
-  if (taskbar.left > 0) area.right = taskbar.left;                 // bar on the right
-  if (taskbar.top > 0) area.bottom = taskbar.top;                  // bar at the bottom
-  return area;
-}

@@ -2,12 +2,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/desktop.h"
 #include "platform/displayModes.h"
 
 // The menu fills the screen like a game: it switches to its own resolution at start and back to the
-// player's at exit, and keeps the task bar out of the way meanwhile. This is the data and the routines
-// of the hidden screen-resolution window, over the installed display modes and desktop.
+// player's at exit. This is the data and the routines of the hidden screen-resolution window, over the
+// installed display modes. (The task bar is kept out of the way by the main window's full-screen lock
+// alone, see setFullscreenLock.)
 
 using displayMode = platform::DisplayMode;
 
@@ -33,12 +33,4 @@ class ScreenRes {
   bool applyMenuMode();
   // setDisplayMode with savedMode; on failure logs code 137 and returns false (the mode stays).
   bool restoreDisplayMode();
-  // With a task bar: hides it and gives the whole screen to the work area.
-  void hideTaskbar();
-  // With a task bar: shows it and sets the work area beside it (workAreaBeside).
-  void showTaskbar();
 };
-
-// The work area beside a task bar: the whole screen, less the strip the bar takes from the edge it
-// does not reach across.
-platform::Rect workAreaBeside(const platform::Rect& taskbar, platform::Size screen);

@@ -6,6 +6,9 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include "platform/desktop.h"
 
 TFRM_screenRes* FRM_screenRes = nullptr;
 
@@ -26,13 +29,7 @@ TFRM_screenRes::TFRM_screenRes(QWidget* parent) : QDialog(parent) {
 }
 
 void setFullscreenLock(QWidget* mainWindow, bool on) {
-  platform::Desktop& desktop = platform::systemDesktop();
-  const bool haveTaskbar = desktop.taskbarRect().has_value();
-  desktop.setScreenSaverRunning(on);
-  if (haveTaskbar) {
-    desktop.setTaskbarEnabled(!on);
-    desktop.setTaskbarVisible(!on);
-  }
+  platform::systemDesktop().setScreenSaverRunning(on);
   if (!mainWindow) return;
 
   // New window flags take the window down; a window that was up comes back with them.
@@ -44,11 +41,25 @@ void setFullscreenLock(QWidget* mainWindow, bool on) {
       mainWindow->setGeometry(QRect(QPoint(0, 0), screen->size()));
     }
     // Full screen rather than maximised: a maximised window keeps out of the strip the window manager
-    // reserves for its panels, even while they are hidden.
+    // reserves for its panels, a full-screen one is drawn over them.
     mainWindow->setWindowState((mainWindow->windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
   } else {
     mainWindow->setWindowFlags(mainWindow->windowFlags() & ~lockFlags);
     mainWindow->setWindowState(mainWindow->windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized));
   }
   if (wasVisible) mainWindow->show();
+}
+
+void setAboveAll(QWidget* window, bool above) {
+  Qt::WindowFlags flags = window->windowFlags();
+  flags.setFlag(Qt::WindowStaysOnTopHint, above);
+  if (flags == window->windowFlags()) return;
+  // Not setWindowFlags: that takes the window down and up again, and a window coming up is put in
+  // front, over the very window it is meant to let in. The native window changes its state in place.
+  window->overrideWindowFlags(flags);
+  if (QWindow* native = window->windowHandle()) {
+    native->setFlags(flags);
+    // The window manager hears of it before anything that follows (an engine's window) appears.
+    QGuiApplication::sync();
+  }
 }

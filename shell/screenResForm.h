@@ -25,7 +25,12 @@ class TFRM_screenRes : public QDialog {
 };
 extern TFRM_screenRes* FRM_screenRes;
 
-// on: tells the system a screen saver runs, disables and hides the task bar, and makes mainWindow a
-// borderless, always-on-top window that covers the screen. off: the task bar steps in reverse (signal
-// off, enable, show) and the window's normal frame back. Without a task bar only the window changes.
+// on: tells the system a screen saver runs and makes mainWindow a borderless window that covers the
+// screen above all others (EWMH full screen and above), which keeps every panel under it. off: the
+// signal off and the window's normal frame back. Nothing of the desktop is touched: the lock lives in
+// the window's own state, so it ends with the window, however the program ends.
 void setFullscreenLock(QWidget* mainWindow, bool on);
+
+// Keeps a locked window above all others (above) or lets other windows come over it (not above), in
+// place and full screen either way.
+void setAboveAll(QWidget* window, bool above);

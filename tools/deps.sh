@@ -9,7 +9,7 @@ VARNIX_PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev
   libxrandr-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils
+  xvfb xauth xdotool x11-utils openbox
   fonts-dejavu-core
 )
 

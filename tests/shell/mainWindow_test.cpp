@@ -14,6 +14,7 @@
 #include <thread>
 #include <QThread>
 
+#include "engine/exec.h"
 #include "platform/copyDataSend.h"
 #include "platform/desktop.h"
 #include "platform/displayModes.h"
@@ -288,19 +289,60 @@ TEST_F(MainWindowSwitches, FullScreenLocksAndClosingGivesTheDesktopBack) {
   folder.write("menu/menuGfx.skn", "marker");
   folder.write("varnix.ini", "[player]\r\nname=ace\r\n");
   folder.write("profiles/ace.ini", "[player]\r\nname=ace\r\n");
-  desktop.taskbar = platform::Rect{0, 994, 1280, 1024};
   TFRM_screenRes screen;
   FRM_screenRes = &screen;
   auto w = std::make_unique<TFRM_main>();
   w->finishStartup();
   EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
-  EXPECT_FALSE(desktop.taskbarVisible);
+  EXPECT_TRUE(w->isFullScreen());
   prompts.answer(MsgButton::yes);
   EXPECT_TRUE(w->close());
-  EXPECT_TRUE(desktop.taskbarVisible);
-  EXPECT_TRUE(desktop.taskbarEnabled);
-  ASSERT_TRUE(desktop.workArea.has_value());
-  EXPECT_EQ(*desktop.workArea, (platform::Rect{0, 0, 1280, 994}));
+  EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_FALSE(w->isFullScreen());
+  // The signal is all the desktop ever hears of the menu.
+  EXPECT_EQ(desktop.calls, (std::vector<std::string>{"screenSaverRunning 1", "screenSaverRunning 0"}));
+  FRM_screenRes = nullptr;
+}
+
+// While an engine it started runs, the locked menu lets the game's window in front; the engine's close
+// notification takes the menu back above all. A start that fails takes it back at once.
+TEST_F(MainWindowSwitches, TheMenuGivesWayToTheEngineUntilItsCloseNotification) {
+  folder.write("menu.ini", menuIni(false, true, false));
+  folder.write("menu/menuGfx.skn", "marker");
+  folder.write("varnix.ini", "[player]\r\nname=ace\r\n");
+  folder.write("profiles/ace.ini", "[player]\r\nname=ace\r\n");
+  folder.write("bin/acknex.exe", "");
+  TFRM_screenRes screen;
+  FRM_screenRes = &screen;
+  TFRM_main::noticePauseMs = 0;
+  bool startSucceeds = true;
+  const EngineLauncher previous = setEngineLauncher(
+      [&](const std::string&, const std::vector<std::string>&, const std::string&, std::string& error) {
+        if (!startSucceeds) error = "no such engine";
+        return startSucceeds;
+      });
+  auto w = std::make_unique<TFRM_main>();
+  w->finishStartup();
+  const auto above = [&] { return bool(w->windowFlags() & Qt::WindowStaysOnTopHint); };
+  ASSERT_TRUE(above());
+
+  engineRun("main_all.wdl -d singleplayer -d level_1", enginePath());
+  EXPECT_FALSE(above());
+  EXPECT_TRUE(w->isFullScreen());
+  w->handleCopyData(0, QByteArray("menuAcknexStarted", 18));
+  EXPECT_FALSE(above());
+  w->handleCopyData(0, QByteArray("menuAcknexRestart", 18));
+  EXPECT_FALSE(above());
+  w->handleCopyData(0, QByteArray("menuAcknexClose", 16));
+  EXPECT_TRUE(above());
+
+  startSucceeds = false;
+  engineRun("main_all.wdl -d singleplayer -d level_1", enginePath());
+  EXPECT_TRUE(above());
+
+  setEngineLauncher(previous);
+  TFRM_main::noticePauseMs = 1500;
+  w.reset();
   FRM_screenRes = nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScreen>
+#include <QWindow>
 #include <cstdlib>
 
 #include "platform/desktop.h"
@@ -36,40 +37,61 @@ class FullscreenLockTest : public ::testing::Test {
   static constexpr Qt::WindowFlags lockFlags = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
 
   void expectCoversTheScreen() {
-    EXPECT_EQ(window.windowFlags() & lockFlags, lockFlags);
     EXPECT_TRUE(window.isFullScreen());
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.geometry(), QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->size()));
   }
 };
 
-TEST_F(FullscreenLockTest, OnLocksTheTaskbarAndCoversTheScreenOffUndoesBoth) {
-  desktop.taskbar = platform::Rect{0, 994, 1280, 1024};
+// Counts the times a window is taken down.
+struct HideCounter : QObject {
+  int hides = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Hide) ++hides;
+    return false;
+  }
+};
+
+TEST_F(FullscreenLockTest, TheLockIsTheWindowsOwnStateAndTheDesktopOnlyHearsTheSignal) {
   window.setGeometry(100, 100, 300, 200);
   window.show();
 
   setFullscreenLock(&window, true);
   QApplication::processEvents();
-  EXPECT_EQ(desktop.calls, (std::vector<std::string>{"taskbarRect", "screenSaverRunning 1", "taskbarEnabled 0",
-                                                     "taskbarVisible 0"}));
+  EXPECT_EQ(desktop.calls, std::vector<std::string>{"screenSaverRunning 1"});
+  EXPECT_EQ(window.windowFlags() & lockFlags, lockFlags);
   expectCoversTheScreen();
 
   desktop.calls.clear();
   setFullscreenLock(&window, false);
   QApplication::processEvents();
-  EXPECT_EQ(desktop.calls, (std::vector<std::string>{"taskbarRect", "screenSaverRunning 0", "taskbarEnabled 1",
-                                                     "taskbarVisible 1"}));
+  EXPECT_EQ(desktop.calls, std::vector<std::string>{"screenSaverRunning 0"});
   EXPECT_EQ(window.windowFlags() & lockFlags, Qt::WindowFlags());
   EXPECT_FALSE(window.isFullScreen());
   EXPECT_TRUE(window.isVisible());
 }
 
-TEST_F(FullscreenLockTest, WithoutATaskbarTheWindowStillCoversTheScreen) {
+TEST_F(FullscreenLockTest, GivingUpTheAboveStateKeepsTheWindowUpAndFullScreen) {
   window.show();
   setFullscreenLock(&window, true);
   QApplication::processEvents();
-  EXPECT_EQ(desktop.calls, (std::vector<std::string>{"taskbarRect", "screenSaverRunning 1"}));
-  expectCoversTheScreen();
+  HideCounter counter;
+  window.installEventFilter(&counter);
+  desktop.calls.clear();
+
+  // A window taken down and shown again would come back in front of the one it should let in.
+  for (bool above : {false, true}) {
+    setAboveAll(&window, above);
+    QApplication::processEvents();
+    EXPECT_EQ(bool(window.windowFlags() & Qt::WindowStaysOnTopHint), above);
+    ASSERT_TRUE(window.windowHandle());
+    EXPECT_EQ(bool(window.windowHandle()->flags() & Qt::WindowStaysOnTopHint), above) << "the native window";
+    EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+    expectCoversTheScreen();
+  }
+  EXPECT_EQ(counter.hides, 0);
+  EXPECT_TRUE(desktop.calls.empty());
+  window.removeEventFilter(&counter);
 }
 
 // The window tests run on the offscreen platform, and an X server may still be reachable (the suite
@@ -88,9 +110,7 @@ TEST(RealDisplayLayer, OffscreenMenuNeverTouchesAnXDisplay) {
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(modes.set({1024, 768, 32, 60}));
   platform::X11Desktop desktop;
-  EXPECT_FALSE(desktop.taskbarRect());
-  desktop.setTaskbarVisible(false);
-  desktop.setWorkArea({0, 0, 1024, 768});
+  desktop.setScreenSaverRunning(true);
 
   if (saved.isNull()) {
     qunsetenv("DISPLAY");

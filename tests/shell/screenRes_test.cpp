@@ -3,13 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop.h"
 #include "platform/displayModes.h"
 #include "shell/screenRes.h"
 #include "testSupport.h"
 
 using platform::DisplayMode;
-using platform::Rect;
 
 namespace {
 
@@ -29,14 +27,12 @@ std::vector<std::string> loggedMessages(const TempProgramFolder& folder) {
   return messages;
 }
 
-// A fresh program folder for the log and a fake driver and desktop installed.
+// A fresh program folder for the log and a fake driver installed.
 class ScreenResTest : public ::testing::Test {
  protected:
   TempProgramFolder folder;
   platform::FakeDisplayModes driver;
-  platform::FakeDesktop desktop;
   platform::ScopedDisplayModes useDriver{driver};
-  platform::ScopedDesktop useDesktop{desktop};
   ScreenRes screen;
 };
 
@@ -113,40 +109,6 @@ TEST_F(ScreenResTest, ReadCurrentModeFailureLogs121AndKeepsTheLastMode) {
   EXPECT_EQ(screen.currentMode, known);
   EXPECT_EQ(loggedMessages(folder),
             std::vector<std::string>{"Could not enumerate current display settings! [121]\r\nthe display went away"});
-}
-
-TEST_F(ScreenResTest, ShowTaskbarSetsTheWorkAreaBesideTheBar) {
-  struct Case {
-    const char* where;
-    Rect bar;
-    std::string workArea;
-  };
-  const std::vector<Case> cases = {
-      {"top", {0, 0, 1280, 30}, "workArea 0,30,1280,1024"},
-      {"bottom", {0, 994, 1280, 1024}, "workArea 0,0,1280,994"},
-      {"left", {0, 0, 60, 1024}, "workArea 60,0,1280,1024"},
-      {"right", {1220, 0, 1280, 1024}, "workArea 0,0,1220,1024"},
-  };
-  for (const Case& c : cases) {
-    desktop.calls.clear();
-    desktop.taskbar = c.bar;
-    screen.showTaskbar();
-    EXPECT_EQ(desktop.calls, (std::vector<std::string>{"taskbarRect", "taskbarVisible 1", c.workArea})) << c.where;
-  }
-}
-
-TEST_F(ScreenResTest, HideTaskbarGivesTheWholeScreenToTheWorkArea) {
-  desktop.taskbar = Rect{0, 994, 1280, 1024};
-  desktop.screen = {1024, 768};
-  screen.hideTaskbar();
-  EXPECT_EQ(desktop.calls, (std::vector<std::string>{"taskbarRect", "taskbarVisible 0", "workArea 0,0,1024,768"}));
-}
-
-TEST_F(ScreenResTest, WithoutATaskbarNothingIsDone) {
-  screen.hideTaskbar();
-  screen.showTaskbar();
-  EXPECT_EQ(desktop.calls, (std::vector<std::string>{"taskbarRect", "taskbarRect"}));
-  EXPECT_FALSE(desktop.workArea);
 }
 
 }  // namespace

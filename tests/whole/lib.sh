@@ -1,17 +1,21 @@
-# Shared by the whole-program tests: a fresh program folder of the test's own, the menu started from it
-# under an X display, and waiting for windows by their exact title.
+# Shared by the whole-program tests: a virtual display of the test's own with a window manager on it,
+# a fresh program folder of the test's own, the menu started from it, and waiting for windows by their
+# exact title.
 # The sourcing script sets game, shot and artefacts and runs under `set -euo pipefail`.
 
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+# Always a display of our own: the player's desktop is never the test's to use.
+if [ -z "${VARNIX_WHOLE_DISPLAY:-}" ]; then
+  VARNIX_WHOLE_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 
 work=$(mktemp -d)
 pids=()
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  local p
+  # Last started, first ended: the window manager goes after every window on it.
+  for ((p = ${#pids[@]} - 1; p >= 0; p--)); do kill "${pids[p]}" 2>/dev/null || true; done
   # A menu that is still writing as it ends would put files into a folder being removed: wait for the
-  # menus to end, for five seconds at most.
+  # programs to end, for five seconds at most.
   if [ "${#pids[@]}" -gt 0 ]; then
     (sleep 5; kill -9 "${pids[@]}") >/dev/null 2>&1 &
     local watchdog=$!
@@ -21,6 +25,15 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# Openbox, for the stacking, focus, decorations and panels that only a window manager gives; its
+# cache and settings stay in the test's folder.
+mkdir -p "$work/xdg-config" "$work/xdg-cache"
+XDG_CONFIG_HOME="$work/xdg-config" XDG_CACHE_HOME="$work/xdg-cache" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=("$!")
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+for ((i = 0; i < 100; i++)); do wm_running && break; sleep 0.1; done
+wm_running || { cat "$work/openbox.log" >&2; echo "FAIL: openbox did not take the display" >&2; exit 1; }
 
 mkdir -p "$work/game" "$work/run" "$artefacts"
 chmod 700 "$work/run"
@@ -64,3 +77,22 @@ wait_window() { poll "$2" window_id "$1"; }
 wait_gone() { poll "$2" no_window "$1"; }
 # Waits up to $2 tenths of a second for process $1 to end.
 wait_ended() { poll "$2" ended "$1"; }
+
+# The window manager's view of things, for comparing the desktop before and after the menu.
+active_window() { xdotool getactivewindow 2>/dev/null; }
+# Client windows from bottom to top, as decimal ids.
+stacking() {
+  xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,/ /g' | tr ' ' '\n' | grep . | while read -r w; do
+    printf '%d\n' "$w"
+  done
+}
+# True when window $1 is stacked above window $2 (both decimal ids).
+stacked_above() {
+  local order
+  order=$(stacking)
+  local a b
+  a=$(grep -n -x "$1" <<<"$order" | cut -d: -f1)
+  b=$(grep -n -x "$2" <<<"$order" | cut -d: -f1)
+  [ -n "$a" ] && [ -n "$b" ] && [ "$a" -gt "$b" ]
+}
+net_wm_state() { xprop -id "$1" _NET_WM_STATE 2>/dev/null; }

@@ -1,6 +1,8 @@
 // The stand-in engine. It does what the menu relies on the engine for, and nothing more: it is started
 // with a command line, loads the plug-in from its own folder, reports its start, leaves a single-player
-// result in varnix.ini and reports its end. A person drives it through a small window; a test drives it
+// result in varnix.ini and reports its end. A person drives it through its window (full screen for
+// "-d gfx_videoFullscreen", a window for "-d gfx_videoWindowed", in front with the keyboard as a game
+// comes up; Alt+W wins, Alt+L loses, Alt+B calls the menu back, Alt+Q quits); a test drives it
 // through VARNIX_ACKNEX_SCRIPT, a comma-separated list of steps run in order:
 //   win, lose    write [single] result (only for a "-d singleplayer" command line)
 //   restart      Pontel_sendAcknexRestart (the menu is wanted back, the game keeps running)
@@ -62,6 +64,10 @@ std::string ownFolder() {
   if (n <= 0) return "./";
   std::string s(path, size_t(n));
   return s.substr(0, s.rfind('/') + 1);
+}
+
+bool hasDefine(const std::string& commandLine, const char* name) {
+  return (" " + commandLine + " ").find(std::string(" -d ") + name + " ") != std::string::npos;
 }
 
 std::string workingFolder() {
@@ -217,19 +223,19 @@ class EngineWindow : public QWidget {
       connect(b, &QPushButton::clicked, this, action);
       buttons->addWidget(b);
     };
-    add("BTN_win", "Win", [this, singleplayer] {
+    add("BTN_win", "&Win", [this, singleplayer] {
       writeResult(singleplayer, "win");
       status_->setText(singleplayer ? "result: win" : "not a single-player game: no result");
     });
-    add("BTN_lose", "Lose", [this, singleplayer] {
+    add("BTN_lose", "&Lose", [this, singleplayer] {
       writeResult(singleplayer, "lose");
       status_->setText(singleplayer ? "result: lose" : "not a single-player game: no result");
     });
-    add("BTN_restart", "Back to menu", [this] {
+    add("BTN_restart", "&Back to menu", [this] {
       const var r = report("Pontel_sendAcknexRestart", plugin_.restart());
       status_->setText(QString("restart notification: %1").arg(r));
     });
-    add("BTN_quit", "Quit", [this] { close(); });
+    add("BTN_quit", "&Quit", [this] { close(); });
     layout->addLayout(buttons);
   }
 
@@ -260,7 +266,8 @@ int main(int argc, char** argv) {
   const std::string folder = ownFolder();
   const std::string cwd = workingFolder();
   appendLine(folder + "acknex.log", "cwd=" + cwd + "\t" + commandLine);
-  const bool singleplayer = (" " + commandLine + " ").find(" -d singleplayer ") != std::string::npos;
+  const bool singleplayer = hasDefine(commandLine, "singleplayer");
+  const bool fullscreen = hasDefine(commandLine, "gfx_videoFullscreen");
 
   const char* script = std::getenv(scriptVariable);
   std::optional<std::vector<Step>> steps;
@@ -278,6 +285,12 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   EngineWindow window(*plugin, commandLine, cwd, singleplayer);
-  window.show();
+  if (fullscreen) {
+    window.showFullScreen();
+  } else {
+    window.show();
+  }
+  window.raise();
+  window.activateWindow();
   return app.exec();
 }
