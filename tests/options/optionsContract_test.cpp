@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "options/optionsDialog.h"
+#include "options/options_controls.h"
 #include "options/options_sound.h"
 #include "settings/iniDocument.h"
 #include "settings/iniParse.h"
@@ -32,6 +33,12 @@ const std::vector<Contract>& contracts() {
   static const std::vector<Contract> rows = {
       {"sound", [] { return std::make_unique<TFRM_optionsSound>(); }, "audio",
        {"sound_active", "music_active", "sound_volume", "music_volume"}},
+      {"controls", [] { return std::make_unique<TFRM_optionsControls>(); }, "input",
+       {"mouse_sense", "mouse_smooth", "mouse_invertY", "joy_use", "joy_sense", "joy_invertY", "key_accel",
+        "key_break", "key_strafeLeft", "key_strafeRight", "key_up", "key_down", "key_boost", "key_backView",
+        "key_povChange", "key_shoot", "key_weaponNext", "key_weaponPrev", "key_chat", "key_laser", "key_rocket",
+        "key_grab", "key_razor", "key_rocketX5", "key_miner", "key_plasma", "key_score", "key_exit",
+        "weapon_switch"}},
   };
   return rows;
 }
