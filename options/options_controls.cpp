@@ -1,9 +1,294 @@
 #include "options_controls.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "options/input.h"
+#include "platform/cp1252.h"
+#include "settings/iniDocument.h"
+#include "settings/iniParse.h"
+#include "shell/gameResoruces.h"
+
 TFRM_optionsControls* FRM_optionsControls = nullptr;
 
-TFRM_optionsControls::TFRM_optionsControls(QWidget* parent) : MenuDialog("FRM_optionsControls", "Controls", QSize(480, 360), true, parent) {}
+namespace {
+
+struct KeyRow {
+  const char* setting;
+  const char* factoryKey;
+};
+
+constexpr KeyRow keyRows[TFRM_optionsControls::keyRowCount] = {
+    {"key_accel", "w"},
+    {"key_break", "s"},
+    {"key_strafeLeft", "a"},
+    {"key_strafeRight", "d"},
+    {"key_up", "e"},
+    {"key_down", "q"},
+    {"key_boost", "mouse_right"},
+    {"key_backView", "x"},
+    {"key_povChange", "f7"},
+    {"key_shoot", "mouse_left"},
+    {"key_weaponNext", "mouse_wheelUp"},
+    {"key_weaponPrev", "mouse_wheelDown"},
+    {"key_chat", "c"},
+    {"key_laser", "1"},
+    {"key_rocket", "2"},
+    {"key_grab", "3"},
+    {"key_razor", "4"},
+    {"key_rocketX5", "5"},
+    {"key_miner", "6"},
+    {"key_plasma", "7"},
+    {"key_score", "tab"},
+    {"key_exit", "f10"},
+};
+
+// Each cell keeps the bytes it shows, so a key from a hand-edited file goes back unchanged.
+constexpr int bytesRole = Qt::UserRole;
+
+QSlider* senseBar(QWidget* parent, const char* name, int maximum) {
+  auto* bar = new QSlider(Qt::Horizontal, parent);
+  bar->setObjectName(name);
+  bar->setRange(1, maximum);
+  bar->setValue(10);
+  return bar;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption, const char* hint) {
+  auto* box = new QCheckBox(caption, parent);
+  box->setObjectName(name);
+  box->setToolTip(hint);
+  return box;
+}
+
+QLabel* label(QWidget* parent, const char* name, const char* caption) {
+  auto* l = new QLabel(caption, parent);
+  l->setObjectName(name);
+  return l;
+}
+
+QGroupBox* checkableGroup(QWidget* parent, const char* name, const char* caption, bool checked) {
+  auto* group = new QGroupBox(caption, parent);
+  group->setObjectName(name);
+  group->setCheckable(true);
+  group->setChecked(checked);
+  return group;
+}
+
+}  // namespace
+
+TFRM_optionsControls::TFRM_optionsControls(QWidget* parent)
+    : OptionsDialog("FRM_optionsControls", "Controls", QSize(620, 500), true, parent) {
+  auto* outer = new QVBoxLayout(this);
+  auto* columns = new QHBoxLayout;
+  outer->addLayout(columns, 1);
+
+  GRP_keys = new QGroupBox("Keys", this);
+  GRP_keys->setObjectName("GRP_keys");
+  auto* keys = new QVBoxLayout(GRP_keys);
+  LSV_keys = new QTableWidget(0, 2, GRP_keys);
+  LSV_keys->setObjectName("LSV_keys");
+  LSV_keys->setHorizontalHeaderLabels({"Function", "Key"});
+  LSV_keys->verticalHeader()->hide();
+  LSV_keys->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  LSV_keys->horizontalHeader()->setStretchLastSection(false);
+  LSV_keys->horizontalHeader()->setSectionsClickable(false);
+  LSV_keys->setColumnWidth(0, 150);
+  LSV_keys->setColumnWidth(1, 100);
+  LSV_keys->setShowGrid(true);
+  LSV_keys->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  LSV_keys->setSelectionBehavior(QAbstractItemView::SelectRows);
+  LSV_keys->setSelectionMode(QAbstractItemView::SingleSelection);
+  LSV_keys->setWordWrap(false);
+  // The chosen row stays marked while the player works elsewhere in the dialog.
+  QPalette keep = LSV_keys->palette();
+  keep.setColor(QPalette::Inactive, QPalette::Highlight, keep.color(QPalette::Active, QPalette::Highlight));
+  keep.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                keep.color(QPalette::Active, QPalette::HighlightedText));
+  LSV_keys->setPalette(keep);
+  LSV_keys->setMinimumWidth(150 + 100 + 2 * LSV_keys->frameWidth() + 20);
+  LSV_keys->installEventFilter(this);
+  BTN_change = new QPushButton("C&hange", GRP_keys);
+  BTN_change->setObjectName("BTN_change");
+  BTN_change->setToolTip("I don't want that key, so give me a new one");
+  BTN_change->setAutoDefault(false);
+  keys->addWidget(LSV_keys, 1);
+  keys->addWidget(BTN_change, 0, Qt::AlignLeft);
+  columns->addWidget(GRP_keys, 1);
+
+  auto* devices = new QVBoxLayout;
+  columns->addLayout(devices);
+  GRP_mouse = checkableGroup(this, "GRP_mouse", "Mouse", true);
+  auto* mouse = new QVBoxLayout(GRP_mouse);
+  LBL_mouseSense = label(GRP_mouse, "LBL_mouseSense", "Sensitivity:");
+  TBR_mouseSense = senseBar(GRP_mouse, "TBR_mouseSense", 25);
+  CBX_mouseSmooth = checkBox(GRP_mouse, "CBX_mouseSmooth", "Smooth", "I like it the smooth way");
+  CBX_invert = checkBox(GRP_mouse, "CBX_invert", "Invert Y", "Please, invert my y-axis");
+  for (QWidget* w : {static_cast<QWidget*>(LBL_mouseSense), static_cast<QWidget*>(TBR_mouseSense),
+                     static_cast<QWidget*>(CBX_mouseSmooth), static_cast<QWidget*>(CBX_invert)}) {
+    mouse->addWidget(w);
+  }
+  GRP_joy = checkableGroup(this, "GRP_joy", "Joystick", false);
+  auto* joy = new QVBoxLayout(GRP_joy);
+  LBL_joySense = label(GRP_joy, "LBL_joySense", "Sensitivity:");
+  TBR_joySense = senseBar(GRP_joy, "TBR_joySense", 35);
+  CBX_invertJoy = checkBox(GRP_joy, "CBX_invertJoy", "Invert Y", "Please, invert my y-axis");
+  for (QWidget* w : {static_cast<QWidget*>(LBL_joySense), static_cast<QWidget*>(TBR_joySense),
+                     static_cast<QWidget*>(CBX_invertJoy)}) {
+    joy->addWidget(w);
+  }
+  CBX_autoSwitchWeapon = checkBox(this, "CBX_autoSwitchWeapon", "Autoswitch Weapon",
+                                  "Switch the weapon automaticly by collecting an item.");
+  devices->addWidget(GRP_mouse);
+  devices->addWidget(GRP_joy);
+  devices->addWidget(CBX_autoSwitchWeapon);
+  devices->addStretch(1);
+
+  auto* buttons = new QHBoxLayout;
+  BTN_accept = new QPushButton("&Ok", this);
+  BTN_accept->setObjectName("BTN_accept");
+  BTN_accept->setDefault(true);
+  BTN_cancel = new QPushButton("&Cancel", this);
+  BTN_cancel->setObjectName("BTN_cancel");
+  buttons->addStretch(1);
+  buttons->addWidget(BTN_accept);
+  buttons->addWidget(BTN_cancel);
+  outer->addLayout(buttons);
+  acceptOn(BTN_accept);
+  rejectOn(BTN_cancel);
+
+  connect(GRP_mouse, &QGroupBox::toggled, this, &TFRM_optionsControls::GRP_mouseChecked);
+  connect(GRP_joy, &QGroupBox::toggled, this, &TFRM_optionsControls::GRP_joyChecked);
+  connect(BTN_change, &QPushButton::clicked, this, &TFRM_optionsControls::changeKey);
+  connect(LSV_keys, &QTableWidget::cellDoubleClicked, this, [this] { changeKey(); });
+
+  // Read in this order; written in the order of saveControls.
+  binder.add(TBR_mouseSense, "input", "mouse_sense", Stored::value);
+  binder.add(CBX_mouseSmooth, "input", "mouse_smooth", Stored::check);
+  binder.add(CBX_invert, "input", "mouse_invertY", Stored::check);
+  joyRows.add(TBR_joySense, "input", "joy_sense", Stored::value);
+  joyRows.add(CBX_invertJoy, "input", "joy_invertY", Stored::check);
+  // The mouse is the choice when the joystick is not; the groups' exclusivity sets the other one.
+  joyUseRow.add(GRP_mouse, "input", "joy_use", Stored::invertedCheck);
+  weaponRow.add(CBX_autoSwitchWeapon, "input", "weapon_switch", Stored::check);
+}
+
+void TFRM_optionsControls::fillLists() {
+  resetKeyRows();
+  const auto& columns = res_windowTexts.keyListColumns;
+  LSV_keys->setHorizontalHeaderLabels({platform::fromCp1252(columns[0]), platform::fromCp1252(columns[1])});
+}
+
+void TFRM_optionsControls::resetKeyRows() {
+  LSV_keys->setRowCount(keyRowCount);
+  for (int row = 0; row < keyRowCount; ++row) {
+    for (int column = 0; column < 2; ++column) {
+      if (!LSV_keys->item(row, column)) LSV_keys->setItem(row, column, new QTableWidgetItem);
+    }
+    const std::string& caption = res_windowTexts.keyListActions[row];
+    LSV_keys->item(row, 0)->setText(platform::fromCp1252(caption));
+    LSV_keys->item(row, 0)->setData(bytesRole, QByteArray::fromStdString(caption));
+    setRowKey(row, keyRows[row].factoryKey);
+  }
+}
+
+std::string TFRM_optionsControls::rowKey(int row) const {
+  const QTableWidgetItem* item = LSV_keys->item(row, 1);
+  return item ? item->data(bytesRole).toByteArray().toStdString() : std::string();
+}
+
+std::string TFRM_optionsControls::rowCaption(int row) const {
+  const QTableWidgetItem* item = LSV_keys->item(row, 0);
+  return item ? item->data(bytesRole).toByteArray().toStdString() : std::string();
+}
+
+void TFRM_optionsControls::setRowKey(int row, const std::string& key) {
+  QTableWidgetItem* item = LSV_keys->item(row, 1);
+  item->setText(platform::fromCp1252(key));
+  item->setData(bytesRole, QByteArray::fromStdString(key));
+}
+
+void TFRM_optionsControls::loadSettings() {
+  loadControls();
+}
+
+void TFRM_optionsControls::loadControls() {
+  if (!iniOpen()) return;
+  binder.load();
+  joyRows.load();
+  joyUseRow.load();
+  // A key missing from the file keeps its factory key; a key stored empty stays empty.
+  for (int row = 0; row < keyRowCount; ++row) {
+    setRowKey(row, iniReadStringDef("input", keyRows[row].setting, rowKey(row)));
+  }
+  weaponRow.load();
+  iniClose();
+}
+
+void TFRM_optionsControls::saveSettings() {
+  saveControls();
+}
+
+void TFRM_optionsControls::saveControls() {
+  if (!iniOpen()) return;
+  binder.save();
+  joyUseRow.save();
+  joyRows.save();
+  for (int row = 0; row < keyRowCount; ++row) iniWriteString("input", keyRows[row].setting, rowKey(row));
+  // Our own key for it; the defaults' weapon_autoswitch is left alone.
+  weaponRow.save();
+  iniClose();
+}
+
+void TFRM_optionsControls::GRP_mouseChecked(bool checked) {
+  if (!exclusiveGuard) {
+    exclusiveGuard = true;
+    GRP_joy->setChecked(!checked);
+    exclusiveGuard = false;
+  }
+  joystickSelected = GRP_joy->isChecked();
+}
+
+void TFRM_optionsControls::GRP_joyChecked(bool checked) {
+  if (!exclusiveGuard) {
+    exclusiveGuard = true;
+    GRP_mouse->setChecked(!checked);
+    exclusiveGuard = false;
+  }
+  joystickSelected = GRP_joy->isChecked();
+}
+
+void TFRM_optionsControls::changeKey() {
+  const QList<QTableWidgetSelectionRange> selected = LSV_keys->selectedRanges();
+  if (selected.isEmpty()) return;
+  const int row = selected.front().topRow();
+  FRM_input->captureKey(rowCaption(row), rowKey(row), joystickSelected);
+  const std::string key = FRM_input->capturedKey;
+  for (int other = 0; other < keyRowCount; ++other) {
+    if (settings::sameName(rowKey(other), key)) setRowKey(other, "");
+  }
+  setRowKey(row, key);
+}
+
+bool TFRM_optionsControls::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == LSV_keys && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      changeKey();
+      return true;
+    }
+  }
+  return OptionsDialog::eventFilter(watched, event);
+}
 
 void showControls() {
-  FRM_optionsControls->openModal();
+  FRM_optionsControls->showOptions();
 }

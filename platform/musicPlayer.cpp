@@ -10,12 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/sdlLibrary.h"
+
 namespace platform {
 namespace {
 
-// SDL and its mixer bring some forty libraries with them (codecs, sound servers, their helpers).
-// Loading them when the menu first plays, rather than when the program starts, keeps them out of the
-// menu's start-up and out of a menu that never plays (noMusic).
+// SDL's mixer brings codecs and sound servers on top of SDL: like SDL, it is loaded when the menu first
+// plays, so a menu that never plays (noMusic) never loads it.
 struct SdlCalls {
   decltype(&::SDL_SetHint) SetHint = nullptr;
   decltype(&::SDL_InitSubSystem) InitSubSystem = nullptr;
@@ -33,8 +34,7 @@ struct SdlCalls {
 
   template <class F>
   void bind(void* library, const char* name, F& call) {
-    call = library ? reinterpret_cast<F>(::dlsym(library, name)) : nullptr;
-    if (!call && error.empty()) error = std::string("the sound library lacks ") + name;
+    bindSdlCall(library, name, call, error);
   }
 };
 
@@ -55,11 +55,15 @@ const SdlCalls& sdl() {
   static const SdlCalls calls = [] {
     SdlCalls c;
     silenceAlsa();
-    void* core = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
+    std::string why;
+    void* core = sdlLibrary(why);
     void* mixer = core ? ::dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW) : nullptr;
+    if (core && !mixer) {
+      const char* text = ::dlerror();
+      why = text ? text : "unknown reason";
+    }
     if (!mixer) {
-      const char* why = ::dlerror();
-      c.error = std::string("cannot load the sound libraries: ") + (why ? why : "unknown reason");
+      c.error = "cannot load the sound libraries: " + why;
       return c;
     }
     c.bind(core, "SDL_SetHint", c.SetHint);

@@ -13,6 +13,7 @@
 #include "options/avatar.h"
 #include "options/optionsDialog.h"
 #include "options/options_color.h"
+#include "options/options_controls.h"
 #include "options/options_debug.h"
 #include "options/options_graphics.h"
 #include "options/options_player.h"
@@ -73,6 +74,12 @@ const std::vector<Contract>& contracts() {
        {"name", "color_red", "color_green", "color_blue", "ship", "avatar", "skin"},
        true,
        {{"single", "status", encryptString(emptySingleStatus)}, {"single", "result", "none"}}},
+      {"controls", [] { return std::make_unique<TFRM_optionsControls>(); }, "input",
+       {"mouse_sense", "mouse_smooth", "mouse_invertY", "joy_use", "joy_sense", "joy_invertY", "key_accel",
+        "key_break", "key_strafeLeft", "key_strafeRight", "key_up", "key_down", "key_boost", "key_backView",
+        "key_povChange", "key_shoot", "key_weaponNext", "key_weaponPrev", "key_chat", "key_laser", "key_rocket",
+        "key_grab", "key_razor", "key_rocketX5", "key_miner", "key_plasma", "key_score", "key_exit",
+        "weapon_switch"}},
   };
   return rows;
 }

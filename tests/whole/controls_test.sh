@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The player rebinds keys through the real keyboard and mouse of an X server: the controls dialog opens
+# from the Options menu, Enter on a row opens the key capture, which reads the key held on the X
+# server's keyboard (named for the German layout), gives the old key back for Esc, takes a mouse click
+# over its window, and OK stores the new keys.
+# usage: controls_test.sh GAME_FOLDER SCREENSHOT_TOOL ARTEFACT_FOLDER
+set -euo pipefail
+game=$1 shot=$2 artefacts=$3
+source "$(dirname "$0")/lib.sh"
+
+# Sends keys to a window after giving it the focus (there is no window manager to do that).
+keys() {
+  local win=$1
+  shift
+  xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win" || true
+  sleep 0.2
+  xdotool key --clearmodifiers "$@"
+  sleep 0.3
+}
+
+ini_value() {  # file section key
+  awk -v s="[$2]" -v k="$3" 'BEGIN{IGNORECASE=1} {sub(/\r$/,"")} /^\[/{insec=(tolower($0)==tolower(s))} insec && index($0,"=") {split($0,a,"="); if (tolower(a[1])==tolower(k)) {print substr($0, length(a[1])+2); exit}}' "$1"
+}
+
+# Opens the capture from the list's current row with Enter and waits for it.
+open_capture() {
+  keys "$controls" Return
+  capture=$(wait_window 'Choose a key' 50) || fail "Enter in the key list did not open the capture"
+}
+
+start_menu menu
+menu_pid=$started
+main=$(wait_window 'varnix menu' 200) || fail "no main window"
+profiles=$(wait_window 'Profiles' 100) || fail "the profile dialog did not open at the first start"
+keys "$profiles" Insert
+create=$(wait_window 'Create a new profile' 50) || fail "Insert did not open the creation dialog"
+xdotool windowfocus "$create" 2>/dev/null || true
+sleep 0.2
+xdotool type --delay 50 "kim"
+keys "$create" Return
+wait_gone 'Create a new profile' 50 || fail "the creation dialog stayed open"
+keys "$profiles" alt+s
+wait_gone 'Profiles' 50 || fail "selecting the profile did not close the dialog"
+
+keys "$main" alt+o c
+controls=$(wait_window 'Controls' 50) || fail "Options, Controls did not open the controls dialog"
+"$shot" "$artefacts/controls.png" || true
+
+# Row 0 (accelerate), selected from the keyboard: the key labelled Y on a US keyboard is "z" to the game.
+keys "$controls" Down Up
+open_capture
+"$shot" "$artefacts/controls-capture.png" || true
+xdotool keydown y
+wait_gone 'Choose a key' 30 || fail "a held key did not end the capture"
+xdotool keyup y
+
+# Row 1 (brake): Esc keeps "s".
+keys "$controls" Down
+open_capture
+xdotool keydown Escape
+wait_gone 'Choose a key' 30 || fail "Esc did not end the capture"
+xdotool keyup Escape
+
+# Row 2 (strafe left): a click over the capture takes the left button away from row 9 (shoot).
+keys "$controls" Down
+open_capture
+xdotool mousemove --window "$capture" 30 30 click 1
+wait_gone 'Choose a key' 30 || fail "a click did not end the capture"
+
+keys "$controls" alt+o
+wait_gone 'Controls' 50 || fail "OK did not close the controls dialog"
+ini="$work/game/varnix.ini"
+[ "$(ini_value "$ini" input key_accel)" = "z" ] || fail "key_accel is '$(ini_value "$ini" input key_accel)', not z"
+[ "$(ini_value "$ini" input key_break)" = "s" ] || fail "Esc changed key_break to '$(ini_value "$ini" input key_break)'"
+[ "$(ini_value "$ini" input key_strafeLeft)" = "mouse_left" ] || fail "key_strafeLeft is '$(ini_value "$ini" input key_strafeLeft)'"
+grep -q $'^key_shoot=\r$' "$ini" || fail "key_shoot still holds '$(ini_value "$ini" input key_shoot)'"
+[ "$(ini_value "$work/game/profiles/kim.ini" input key_accel)" = "z" ] || fail "the profile does not hold the new key"
+
+keys "$main" Escape
+question=$(wait_window 'Varnix' 30) || fail "Esc did not ask before leaving"
+keys "$question" Return
+wait_ended "$menu_pid" 50 || fail "the menu did not end after Yes"
+wait "$menu_pid" || fail "the menu ended with an error"
+echo "ok: keys captured from the X keyboard and the mouse, Esc kept the old key, OK stored them"
