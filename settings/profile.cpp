@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include "platform/cp1252.h"
+#include "platform/fileOps.h"
+#include "platform/programFolder.h"
 #include "settings/currentProfile.h"
 #include "settings/iniDocument.h"
 #include "settings/profileStore.h"
@@ -80,9 +82,16 @@ TFRM_profile::TFRM_profile(QWidget* parent) : MenuDialog("FRM_profile", "Profile
   connect(BTN_create, &QPushButton::clicked, this, &TFRM_profile::BTN_createClick);
   connect(BTN_delete, &QPushButton::clicked, this, &TFRM_profile::BTN_deleteClick);
   connect(LSV_profiles, &QTreeWidget::itemDoubleClicked, this, [this] { LSV_profilesDblClick(); });
-  connect(LSV_profiles, &QTreeWidget::itemSelectionChanged, this, [this] {
-    if (!LSV_profiles->selectedItems().isEmpty()) enableAll(true);
+  // Moving in the list chooses: the entry under the cursor is the selected one, by mouse or keys, so
+  // Select works on what the player sees marked.
+  connect(LSV_profiles, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+    if (current && !current->isSelected()) {
+      LSV_profiles->clearSelection();
+      current->setSelected(true);
+    }
   });
+  connect(LSV_profiles, &QTreeWidget::itemSelectionChanged, this,
+          [this] { enableAll(!LSV_profiles->selectedItems().isEmpty()); });
 }
 
 void TFRM_profile::enableAll(bool selectAndDelete) {
@@ -105,6 +114,8 @@ void TFRM_profile::prepare(std::string_view userPanelText) {
   centreOnScreen();
   selectionDone = false;
   loaded = false;
+  profileFailed = false;
+  leaveRequested = false;
   std::string text(userPanelText);
   const auto prefix = text.find("user: ");
   if (prefix != std::string::npos) text.erase(prefix, 6);
@@ -131,6 +142,8 @@ void TFRM_profile::showEvent(QShowEvent* event) {
 void TFRM_profile::loadProfileList() {
   LSV_profiles->clear();
   for (const std::string& name : loadProfileNames()) addEntry(name);
+  // Without the folder (it could not be made) no profile can be created either.
+  if (!platform::isDirectory(platform::programPath("profiles"))) profileFailed = true;
 }
 
 void TFRM_profile::updateButtons() {
@@ -159,7 +172,10 @@ bool TFRM_profile::selectProfile(const std::string& name) {
     listed = entryName(LSV_profiles->topLevelItem(i)) == name;
   }
   if (!listed) return false;
-  if (!switchSettingsToProfile(name)) return false;
+  if (!switchSettingsToProfile(name)) {
+    profileFailed = true;
+    return false;
+  }
   // The new profile's record is read before its name is recorded, so no profile file is refreshed.
   if (const auto code = progressCode()) loadBackground(*code);
   currentProfile = name;
@@ -182,6 +198,7 @@ void TFRM_profile::LSV_profilesDblClick() {
 void TFRM_profile::BTN_createClick() {
   hideWhileModal();
   const std::string created = createProfileDialog();
+  if (FRM_profileCreate->fileFailed) profileFailed = true;
   if (!created.empty()) {
     addEntry(created);
     QTreeWidgetItem* item = LSV_profiles->topLevelItem(LSV_profiles->topLevelItemCount() - 1);
@@ -212,6 +229,8 @@ void TFRM_profile::keyPressEvent(QKeyEvent* event) {
       if (!returnProfile.empty() && selectProfile(returnProfile)) {
         selectionDone = true;
         close();
+      } else if (mayLeaveWithoutProfile()) {
+        reject();
       }
       return;
     case Qt::Key_Insert:
@@ -229,16 +248,25 @@ bool TFRM_profile::mayClose() const {
   return selectionDone || LSV_profiles->selectedItems().size() == 1;
 }
 
+bool TFRM_profile::mayLeaveWithoutProfile() const {
+  return profileFailed && currentProfile.empty() && returnProfile.empty();
+}
+
 void TFRM_profile::closeEvent(QCloseEvent* event) {
-  if (!mayClose()) {
+  if (!mayClose() && !mayLeaveWithoutProfile()) {
     event->ignore();
     return;
   }
-  MenuDialog::closeEvent(event);
+  MenuDialog::closeEvent(event);  // ends in reject()
 }
 
 void TFRM_profile::reject() {
-  if (mayClose()) MenuDialog::reject();
+  if (mayClose()) {
+    MenuDialog::reject();
+  } else if (mayLeaveWithoutProfile()) {
+    leaveRequested = true;
+    MenuDialog::reject();
+  }
 }
 
 void showProfiles(std::string_view userPanelText) {

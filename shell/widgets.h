@@ -30,9 +30,20 @@ class PictureBox : public QLabel {
   using QLabel::QLabel;
 };
 
-// One panel of a status bar: its text is set by the program, never by localisation.
+// One panel of a status bar: its text is set by the program, never by localisation. Its width comes
+// from the bar (a panel that fills it) or is fixed, never from its text: a text too long for the panel
+// is cut with "…" and shown whole in the panel's tool tip, so a long name cannot widen the window.
+// text() stays the whole text.
 class StatusPanel : public QLabel {
   Q_OBJECT
  public:
-  using QLabel::QLabel;
+  explicit StatusPanel(QWidget* parent = nullptr) : StatusPanel(QString(), parent) {}
+  explicit StatusPanel(const QString& text, QWidget* parent = nullptr);
+
+  // The text as the panel draws it.
+  QString shownText() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
 };
