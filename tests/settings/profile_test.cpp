@@ -179,6 +179,34 @@ TEST_F(Profiles, EscapeSelectsTheReturnProfileOnlyWhenThereIsOne) {
   EXPECT_EQ(settingsWithoutRecord(), "[player]\r\nname=ace\r\n\r\n[single]\r\n");
 }
 
+// Moving in the list chooses: the entry under the cursor is the selected one, and Select follows it.
+TEST_F(Profiles, MovingInTheListSelects) {
+  for (const char* name : {"alpha", "beta", "gamma"}) folder.write(std::string("profiles/") + name + ".ini", "");
+  open("");
+  ASSERT_TRUE(dialog.LSV_profiles->selectedItems().isEmpty());
+  ASSERT_FALSE(dialog.BTN_select->isEnabled());
+  // The keyboard's focus puts the cursor on the first entry; then the keys move it.
+  const std::pair<int, const char*> moves[] = {
+      {0, "alpha"}, {Qt::Key_Down, "beta"}, {Qt::Key_End, "gamma"}, {Qt::Key_Up, "beta"}, {Qt::Key_Home, "alpha"}};
+  for (const auto& [key, expected] : moves) {
+    if (key == 0) {
+      QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+      QApplication::sendEvent(dialog.LSV_profiles, &focus);
+    } else {
+      QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+      QApplication::sendEvent(dialog.LSV_profiles, &e);
+    }
+    ASSERT_NE(dialog.LSV_profiles->currentItem(), nullptr);
+    EXPECT_EQ(dialog.LSV_profiles->currentItem()->text(0).toStdString(), expected);
+    EXPECT_EQ(dialog.selectedName(), expected);
+    EXPECT_EQ(dialog.LSV_profiles->selectedItems().size(), 1);
+    EXPECT_TRUE(dialog.BTN_select->isEnabled());
+    EXPECT_TRUE(dialog.BTN_delete->isEnabled());
+  }
+  dialog.BTN_selectClick();
+  EXPECT_EQ(currentProfile, "alpha");
+}
+
 TEST_F(Profiles, ClosingIsRefusedWithoutASelection) {
   folder.write("profiles/ace.ini", "");
   open("");
