@@ -3,11 +3,19 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolTip>
 
 StatusPanel::StatusPanel(const QString& text, QWidget* parent) : QLabel(text, parent) {
   setTextFormat(Qt::PlainText);
-  setSizePolicy(QSizePolicy::Ignored, sizePolicy().verticalPolicy());
+}
+
+QSize StatusPanel::sizeHint() const {
+  return {0, QLabel::sizeHint().height()};
+}
+
+QSize StatusPanel::minimumSizeHint() const {
+  return {0, QLabel::minimumSizeHint().height()};
 }
 
 QString StatusPanel::shownText() const {
@@ -27,7 +35,8 @@ bool StatusPanel::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
     const QString shown = shownText();
     if (shown != text()) {
-      QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+      // A tool tip takes anything that looks like markup for markup; the name is only text.
+      QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), Qt::convertFromPlainText(text()), this);
     } else {
       QToolTip::hideText();
       event->ignore();

@@ -42,6 +42,9 @@ class StatusPanel : public QLabel {
 
   // The text as the panel draws it.
   QString shownText() const;
+  // No width of its own: the bar's stretch or a fixed width gives it one.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMenuBar>
@@ -370,6 +371,10 @@ TEST_F(MainWindowSwitches, LongUserNameIsCutAndNeverWidensTheWindow) {
   EXPECT_LE(w.PNL_user->fontMetrics().horizontalAdvance(shown), w.PNL_user->width());
   // The profile dialog is opened with the panel's whole text.
   EXPECT_EQ(w.PNL_user->text().toStdString(), "user: " + name);
+  // The version keeps its own place at the bar's end.
+  EXPECT_EQ(w.PNL_version->shownText(), "v.:0.1.0.0");
+  EXPECT_LE(w.PNL_user->geometry().right(), w.PNL_version->geometry().left());
+  EXPECT_LE(w.PNL_version->geometry().right(), w.STB_main->contentsRect().right());
 }
 
 // A first start where no profile can be made: the player is told the system's reason, and closing the
