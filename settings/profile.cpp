@@ -39,6 +39,22 @@ std::string entryName(const QTreeWidgetItem* item) {
   return platform::toCp1252(item->text(0));
 }
 
+// The list's cursor is always on the chosen entry, or nowhere. Qt puts the cursor on the first entry
+// when the list gets the keyboard's focus, without choosing it; Down then cannot reach that entry (in a
+// list of one nothing can be chosen by the keys at all). Here the cursor waits instead, and the first
+// move chooses the first entry; every move of the keys or the mouse chooses the entry it lands on.
+class ProfileList : public QTreeWidget {
+ public:
+  using QTreeWidget::QTreeWidget;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    const bool hadCursor = currentIndex().isValid();
+    QTreeWidget::focusInEvent(event);
+    if (!hadCursor && currentItem() && !currentItem()->isSelected()) selectionModel()->clear();
+  }
+};
+
 }  // namespace
 
 TFRM_profile::TFRM_profile(QWidget* parent) : MenuDialog("FRM_profile", "Profiles", QSize(360, 340), true, parent) {
@@ -48,7 +64,7 @@ TFRM_profile::TFRM_profile(QWidget* parent) : MenuDialog("FRM_profile", "Profile
   GRB_profiles = new QGroupBox("Profiles", this);
   GRB_profiles->setObjectName("GRB_profiles");
   auto* listBox = new QVBoxLayout(GRB_profiles);
-  LSV_profiles = new QTreeWidget(GRB_profiles);
+  LSV_profiles = new ProfileList(GRB_profiles);
   LSV_profiles->setObjectName("LSV_profiles");
   LSV_profiles->setColumnCount(1);
   LSV_profiles->setHeaderLabels({"Name"});
@@ -82,14 +98,6 @@ TFRM_profile::TFRM_profile(QWidget* parent) : MenuDialog("FRM_profile", "Profile
   connect(BTN_create, &QPushButton::clicked, this, &TFRM_profile::BTN_createClick);
   connect(BTN_delete, &QPushButton::clicked, this, &TFRM_profile::BTN_deleteClick);
   connect(LSV_profiles, &QTreeWidget::itemDoubleClicked, this, [this] { LSV_profilesDblClick(); });
-  // Moving in the list chooses: the entry under the cursor is the selected one, by mouse or keys, so
-  // Select works on what the player sees marked.
-  connect(LSV_profiles, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
-    if (current && !current->isSelected()) {
-      LSV_profiles->clearSelection();
-      current->setSelected(true);
-    }
-  });
   connect(LSV_profiles, &QTreeWidget::itemSelectionChanged, this,
           [this] { enableAll(!LSV_profiles->selectedItems().isEmpty()); });
 }
@@ -162,7 +170,7 @@ void TFRM_profile::updateButtons() {
       return;
     }
   }
-  LSV_profiles->clearSelection();
+  LSV_profiles->selectionModel()->clear();  // no entry chosen, and no cursor left on one
   enableAll(false);
 }
 
@@ -220,6 +228,7 @@ void TFRM_profile::BTN_deleteClick() {
   }
   if (!deleteProfileFile(name)) return;
   delete item;
+  LSV_profiles->selectionModel()->clear();  // no entry chosen, and no cursor left on one
   enableAll(false);
 }
 
