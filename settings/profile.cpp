@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include "platform/cp1252.h"
+#include "platform/fileOps.h"
+#include "platform/programFolder.h"
 #include "settings/currentProfile.h"
 #include "settings/iniDocument.h"
 #include "settings/profileStore.h"
@@ -37,6 +39,22 @@ std::string entryName(const QTreeWidgetItem* item) {
   return platform::toCp1252(item->text(0));
 }
 
+// The list's cursor is always on the chosen entry, or nowhere. Qt puts the cursor on the first entry
+// when the list gets the keyboard's focus, without choosing it; Down then cannot reach that entry (in a
+// list of one nothing can be chosen by the keys at all). Here the cursor waits instead, and the first
+// move chooses the first entry; every move of the keys or the mouse chooses the entry it lands on.
+class ProfileList : public QTreeWidget {
+ public:
+  using QTreeWidget::QTreeWidget;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    const bool hadCursor = currentIndex().isValid();
+    QTreeWidget::focusInEvent(event);
+    if (!hadCursor && currentItem() && !currentItem()->isSelected()) selectionModel()->clear();
+  }
+};
+
 }  // namespace
 
 TFRM_profile::TFRM_profile(QWidget* parent) : MenuDialog("FRM_profile", "Profiles", QSize(360, 340), true, parent) {
@@ -46,7 +64,7 @@ TFRM_profile::TFRM_profile(QWidget* parent) : MenuDialog("FRM_profile", "Profile
   GRB_profiles = new QGroupBox("Profiles", this);
   GRB_profiles->setObjectName("GRB_profiles");
   auto* listBox = new QVBoxLayout(GRB_profiles);
-  LSV_profiles = new QTreeWidget(GRB_profiles);
+  LSV_profiles = new ProfileList(GRB_profiles);
   LSV_profiles->setObjectName("LSV_profiles");
   LSV_profiles->setColumnCount(1);
   LSV_profiles->setHeaderLabels({"Name"});
@@ -80,9 +98,8 @@ TFRM_profile::TFRM_profile(QWidget* parent) : MenuDialog("FRM_profile", "Profile
   connect(BTN_create, &QPushButton::clicked, this, &TFRM_profile::BTN_createClick);
   connect(BTN_delete, &QPushButton::clicked, this, &TFRM_profile::BTN_deleteClick);
   connect(LSV_profiles, &QTreeWidget::itemDoubleClicked, this, [this] { LSV_profilesDblClick(); });
-  connect(LSV_profiles, &QTreeWidget::itemSelectionChanged, this, [this] {
-    if (!LSV_profiles->selectedItems().isEmpty()) enableAll(true);
-  });
+  connect(LSV_profiles, &QTreeWidget::itemSelectionChanged, this,
+          [this] { enableAll(!LSV_profiles->selectedItems().isEmpty()); });
 }
 
 void TFRM_profile::enableAll(bool selectAndDelete) {
@@ -105,6 +122,8 @@ void TFRM_profile::prepare(std::string_view userPanelText) {
   centreOnScreen();
   selectionDone = false;
   loaded = false;
+  profileFailed = false;
+  leaveRequested = false;
   std::string text(userPanelText);
   const auto prefix = text.find("user: ");
   if (prefix != std::string::npos) text.erase(prefix, 6);
@@ -131,6 +150,8 @@ void TFRM_profile::showEvent(QShowEvent* event) {
 void TFRM_profile::loadProfileList() {
   LSV_profiles->clear();
   for (const std::string& name : loadProfileNames()) addEntry(name);
+  // Without the folder (it could not be made) no profile can be created either.
+  if (!platform::isDirectory(platform::programPath("profiles"))) profileFailed = true;
 }
 
 void TFRM_profile::updateButtons() {
@@ -149,7 +170,7 @@ void TFRM_profile::updateButtons() {
       return;
     }
   }
-  LSV_profiles->clearSelection();
+  LSV_profiles->selectionModel()->clear();  // no entry chosen, and no cursor left on one
   enableAll(false);
 }
 
@@ -159,7 +180,10 @@ bool TFRM_profile::selectProfile(const std::string& name) {
     listed = entryName(LSV_profiles->topLevelItem(i)) == name;
   }
   if (!listed) return false;
-  if (!switchSettingsToProfile(name)) return false;
+  if (!switchSettingsToProfile(name)) {
+    profileFailed = true;
+    return false;
+  }
   // The new profile's record is read before its name is recorded, so no profile file is refreshed.
   if (const auto code = progressCode()) loadBackground(*code);
   currentProfile = name;
@@ -182,6 +206,7 @@ void TFRM_profile::LSV_profilesDblClick() {
 void TFRM_profile::BTN_createClick() {
   hideWhileModal();
   const std::string created = createProfileDialog();
+  if (FRM_profileCreate->fileFailed) profileFailed = true;
   if (!created.empty()) {
     addEntry(created);
     QTreeWidgetItem* item = LSV_profiles->topLevelItem(LSV_profiles->topLevelItemCount() - 1);
@@ -203,6 +228,7 @@ void TFRM_profile::BTN_deleteClick() {
   }
   if (!deleteProfileFile(name)) return;
   delete item;
+  LSV_profiles->selectionModel()->clear();  // no entry chosen, and no cursor left on one
   enableAll(false);
 }
 
@@ -212,6 +238,8 @@ void TFRM_profile::keyPressEvent(QKeyEvent* event) {
       if (!returnProfile.empty() && selectProfile(returnProfile)) {
         selectionDone = true;
         close();
+      } else if (mayLeaveWithoutProfile()) {
+        reject();
       }
       return;
     case Qt::Key_Insert:
@@ -229,16 +257,25 @@ bool TFRM_profile::mayClose() const {
   return selectionDone || LSV_profiles->selectedItems().size() == 1;
 }
 
+bool TFRM_profile::mayLeaveWithoutProfile() const {
+  return profileFailed && currentProfile.empty() && returnProfile.empty();
+}
+
 void TFRM_profile::closeEvent(QCloseEvent* event) {
-  if (!mayClose()) {
+  if (!mayClose() && !mayLeaveWithoutProfile()) {
     event->ignore();
     return;
   }
-  MenuDialog::closeEvent(event);
+  MenuDialog::closeEvent(event);  // ends in reject()
 }
 
 void TFRM_profile::reject() {
-  if (mayClose()) MenuDialog::reject();
+  if (mayClose()) {
+    MenuDialog::reject();
+  } else if (mayLeaveWithoutProfile()) {
+    leaveRequested = true;
+    MenuDialog::reject();
+  }
 }
 
 void showProfiles(std::string_view userPanelText) {

@@ -30,6 +30,11 @@ class TFRM_profile : public MenuDialog {
   std::string returnProfile;
   bool selectionDone = false;
   bool loaded = false;
+  // A profile could not be made or chosen during this showing (a folder that cannot be written).
+  bool profileFailed = false;
+  // Closed at a first start after such a failure, without a profile: the start-up then asks whether
+  // the player wants to leave, instead of keeping the player in a dialog with no way out.
+  bool leaveRequested = false;
 
   QGroupBox* GRB_profiles;
   QTreeWidget* LSV_profiles;
@@ -50,6 +55,8 @@ class TFRM_profile : public MenuDialog {
   void enableAll(bool selectAndDelete);
   void addEntry(const std::string& name);
   bool mayClose() const;
+  // No profile yet, none to be had: the dialog must not hold the player.
+  bool mayLeaveWithoutProfile() const;
 };
 extern TFRM_profile* FRM_profile;
 

@@ -1,6 +1,7 @@
 #include "profileStore.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -41,6 +42,18 @@ bool caseInsensitiveLess(const std::string& a, const std::string& b) {
   return a < b;
 }
 
+// Makes the folder profiles/ when it is missing. When it cannot be made, code 115 is logged with the
+// system's reason, which is also handed back: the player is told why no profile can be created.
+bool makeProfileFolder(std::string& reason) {
+  const std::string folder = platform::programPath("profiles");
+  if (platform::isDirectory(folder)) return true;
+  if (::mkdir(folder.c_str(), 0777) == 0) return true;
+  // Something that is not a folder holds the name.
+  reason = platform::systemErrorText(errno == EEXIST ? ENOTDIR : errno);
+  settings::errorLog(std::string(settings::err::createPath115) + "\r\n", reason);
+  return false;
+}
+
 }  // namespace
 
 std::string profileFilePath(std::string_view name) {
@@ -52,7 +65,8 @@ std::vector<std::string> loadProfileNames() {
   const std::string folder = platform::programPath("profiles");
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) {
-    if (::mkdir(folder.c_str(), 0777) != 0) settings::errorLog(settings::err::createPath115);
+    std::string reason;
+    makeProfileFolder(reason);
     return names;
   }
   while (const dirent* e = ::readdir(dir)) {
@@ -150,6 +164,8 @@ bool renameProfileFile(std::string_view from, std::string_view to) {
 }
 
 bool writeNewProfile(std::string_view name, std::string& error) {
+  // A folder that cannot be made is the reason the file cannot be written; the player hears that one.
+  if (!makeProfileFolder(error)) return false;
   const std::string file = profileFilePath(name);
   writeDefaultSettings(file);  // a failure is logged there, and the profile is still made
   const platform::ReadResult r = platform::readWholeFile(file);

@@ -11,7 +11,7 @@ std::string profileFilePath(std::string_view name);
 
 // The profile names of the files in profiles/ that end in ".ini" (in any letter case), each being the
 // file name with its first lower-case ".ini" removed; folders are skipped. Creates the folder when it
-// is missing (code 115 when that fails). Sorted without regard to case.
+// is missing (code 115 and the system's reason when that fails). Sorted without regard to case.
 std::vector<std::string> loadProfileNames();
 
 // Stores varnix.ini into the outgoing profile's file and copies the named profile's file over
@@ -40,8 +40,9 @@ bool staysInProfileFolder(std::string_view name);
 // failed (the settings are written under the new name all the same).
 bool renameProfileFile(std::string_view from, std::string_view to);
 
-// Writes the new profile's file: the default settings, then [general] created and [player] name.
-// False with the system's reason when the file cannot be written.
+// Writes the new profile's file: the default settings, then [general] created and [player] name; makes
+// the folder first when it is missing. False with the system's reason when the folder cannot be made or
+// the file cannot be written.
 bool writeNewProfile(std::string_view name, std::string& error);
 
 // Deletes profiles/<name>.ini (code 116 when that fails).

@@ -49,6 +49,7 @@ void TFRM_profileCreate::prepare() {
   centreOnScreen();
   EDT_name->clear();
   createdName.clear();
+  fileFailed = false;
 }
 
 void TFRM_profileCreate::showEvent(QShowEvent* event) {
@@ -65,6 +66,7 @@ bool TFRM_profileCreate::createProfile() {
   }
   std::string error;
   if (!writeNewProfile(name, error)) {
+    fileFailed = true;
     plainMessage("Could not create profile file!\r\n" + error, MsgKind::error, this);
     return false;
   }

@@ -23,6 +23,8 @@ class TFRM_profileCreate : public MenuDialog {
   void BTN_cancelClick();
 
   std::string createdName;
+  // The last attempt failed on the profile's file, not on the name.
+  bool fileFailed = false;
 
   QGroupBox* GRB_profilename;
   QLabel* LBL_name;

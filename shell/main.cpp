@@ -97,7 +97,6 @@ TFRM_main::TFRM_main(QWidget* parent) : QMainWindow(parent) {
   setStatusBar(STB_main);
   PNL_user = new StatusPanel(STB_main);
   PNL_user->setObjectName("PNL_user");
-  PNL_user->setTextFormat(Qt::PlainText);
   STB_main->addWidget(PNL_user, 1);
   PNL_version = new StatusPanel(STB_main);
   PNL_version->setObjectName("PNL_version");
@@ -109,6 +108,7 @@ TFRM_main::TFRM_main(QWidget* parent) : QMainWindow(parent) {
     move(s->availableGeometry().center() - rect().center());
   }
   PNL_version->setText(QString("v.:") + menuVersion);
+  keepPlacesOfHiddenControls(this);
 
   if (!platform::fileExists(platform::programPath("menu.ini"))) {
     plainMessage("Could not load menu settings!", MsgKind::error);
@@ -312,7 +312,12 @@ void TFRM_main::selectStartProfile() {
     }
   }
   if (menuFlags().videoSwitch) FRM_screenRes->data().applyMenuMode();
-  if (!haveProfile) showProfiles();
+  if (!haveProfile) {
+    showProfiles();
+    // When no profile could be made or chosen (a program folder that cannot be written), closing the
+    // dialog is the player's way out: the exit question, and the dialog again after a no.
+    while (FRM_profile->leaveRequested && !close()) showProfiles();
+  }
   showUser(currentProfile);
 }
 
@@ -428,7 +433,8 @@ void TFRM_main::closeHandling() {
     return;
   }
   if (!abortStart) giveDesktopBack();
-  QCoreApplication::quit();
+  // Queued: the close may come during the start, before the event loop runs, where a plain quit is lost.
+  QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 void TFRM_main::giveDesktopBack() {

@@ -1,5 +1,6 @@
 #include "menuDialog.h"
 
+#include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
@@ -10,6 +11,41 @@
 
 namespace {
 QPointer<QWidget> ownerWindow;
+
+// Sets the rule on the window's controls before the window is first laid out (Polish) and before
+// every later layout pass (LayoutRequest), which is where a control added later first counts.
+class HiddenKeepPlace : public QObject {
+ public:
+  explicit HiddenKeepPlace(QWidget* window) : QObject(window), window_(window) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && (event->type() == QEvent::Polish || event->type() == QEvent::LayoutRequest)) {
+      apply();
+    }
+    return false;
+  }
+
+ private:
+  void apply() {
+    for (QWidget* w : window_->findChildren<QWidget*>()) {
+      // Controls carry their names; Qt's own parts of a control ("qt_..."), and other windows such
+      // as a list's popup, keep Qt's behaviour.
+      const QString name = w->objectName();
+      if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || w->window() != window_) continue;
+      QSizePolicy policy = w->sizePolicy();
+      if (policy.retainSizeWhenHidden()) continue;
+      policy.setRetainSizeWhenHidden(true);
+      w->setSizePolicy(policy);
+    }
+  }
+
+  QWidget* window_;
+};
+
+}  // namespace
+
+void keepPlacesOfHiddenControls(QWidget* window) {
+  window->installEventFilter(new HiddenKeepPlace(window));
 }
 
 Qt::WindowFlags dialogFlagsWithoutIcons() {
@@ -24,6 +60,7 @@ MenuDialog::MenuDialog(const char* formName, const char* designCaption, QSize cl
   setWindowTitle(designCaption);
   if (!clientSize.isEmpty()) resize(clientSize);
   if (skinned) loadMenuSkin(this);
+  keepPlacesOfHiddenControls(this);
 }
 
 void MenuDialog::setOwnerWindow(QWidget* owner) {

@@ -34,3 +34,9 @@ class MenuDialog : public QDialog {
 // had from every window manager (openbox keeps close and minimise on any titled dialog, whatever the
 // hints), so such a window has no title bar at all: then no window manager draws a button on it.
 Qt::WindowFlags dialogFlagsWithoutIcons();
+
+// A hidden control keeps its place: the windows are designed for a platform where hiding a control
+// leaves its rectangle empty, so the others never move up into it (a map's hard medal stays in the hard
+// slot when the easy one is not won). Applies to every named control of the window, also to controls
+// added after it was built. Every menu dialog does this itself; other windows call it once.
+void keepPlacesOfHiddenControls(QWidget* window);

@@ -32,11 +32,25 @@ class PictureBox : public QLabel {
   using QLabel::QLabel;
 };
 
-// One panel of a status bar: its text is set by the program, never by localisation.
+// One panel of a status bar: its text is set by the program, never by localisation. Its width comes
+// from the bar (a panel that fills it) or is fixed, never from its text: a text too long for the panel
+// is cut with "…" and shown whole in the panel's tool tip, so a long name cannot widen the window.
+// text() stays the whole text.
 class StatusPanel : public QLabel {
   Q_OBJECT
  public:
-  using QLabel::QLabel;
+  explicit StatusPanel(QWidget* parent = nullptr) : StatusPanel(QString(), parent) {}
+  explicit StatusPanel(const QString& text, QWidget* parent = nullptr);
+
+  // The text as the panel draws it.
+  QString shownText() const;
+  // No width of its own: the bar's stretch or a fixed width gives it one.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
 };
 
 // A numeric field for a floating-point setting: it shows three decimals but keeps the value it was

@@ -179,6 +179,36 @@ TEST_F(Profiles, EscapeSelectsTheReturnProfileOnlyWhenThereIsOne) {
   EXPECT_EQ(settingsWithoutRecord(), "[player]\r\nname=ace\r\n\r\n[single]\r\n");
 }
 
+// The list's cursor is on the chosen entry or nowhere: the keyboard's focus alone chooses nothing, the
+// first move chooses the first entry, every move chooses where it lands, and Select and Delete follow.
+TEST_F(Profiles, MovingInTheListSelects) {
+  for (const char* name : {"alpha", "beta", "gamma"}) folder.write(std::string("profiles/") + name + ".ini", "");
+  open("");
+  prompts.answer(MsgButton::yes);
+  const int focus = -1;
+  const std::pair<int, const char*> moves[] = {
+      {focus, ""},          {Qt::Key_Down, "alpha"}, {Qt::Key_Down, "beta"},  {Qt::Key_End, "gamma"},
+      {Qt::Key_Up, "beta"}, {Qt::Key_Delete, ""},    {Qt::Key_Down, "alpha"}, {Qt::Key_Down, "gamma"}};
+  for (const auto& [key, expected] : moves) {
+    if (key == focus) {
+      QFocusEvent e(QEvent::FocusIn, Qt::TabFocusReason);
+      QApplication::sendEvent(dialog.LSV_profiles, &e);
+    } else {
+      QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+      QApplication::sendEvent(key == Qt::Key_Delete ? static_cast<QWidget*>(&dialog) : dialog.LSV_profiles, &e);
+    }
+    const QTreeWidgetItem* cursor = dialog.LSV_profiles->currentItem();
+    EXPECT_EQ(cursor ? cursor->text(0).toStdString() : "", expected) << expected;
+    EXPECT_EQ(dialog.selectedName(), expected);
+    EXPECT_EQ(dialog.LSV_profiles->selectedItems().size(), *expected ? 1 : 0);
+    EXPECT_EQ(dialog.BTN_select->isEnabled(), *expected != 0) << expected;
+    EXPECT_EQ(dialog.BTN_delete->isEnabled(), *expected != 0) << expected;
+  }
+  EXPECT_FALSE(folder.exists("profiles/beta.ini"));
+  dialog.BTN_selectClick();
+  EXPECT_EQ(currentProfile, "gamma");
+}
+
 TEST_F(Profiles, ClosingIsRefusedWithoutASelection) {
   folder.write("profiles/ace.ini", "");
   open("");

@@ -5,13 +5,19 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMenuBar>
 #include <QTimer>
 #include <memory>
 #include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QThread>
 
 #include "engine/exec.h"
@@ -196,6 +202,37 @@ TEST_F(House, EscapeAsksAndNoKeepsTheProgram) {
   EXPECT_TRUE(FRM_main->isVisible());
 }
 
+// The rule holds in every window, not only where a window hides controls today: a hidden button of the
+// profile dialog leaves its place empty, and so does a control added to a dialog after it was shown.
+TEST_F(House, HiddenControlsKeepTheirPlaceInEveryWindow) {
+  FRM_profile->prepare("user: ace");
+  FRM_profile->show();
+  QApplication::processEvents();
+  const QRect create = FRM_profile->BTN_create->geometry();
+  FRM_profile->BTN_select->hide();
+  QApplication::processEvents();
+  EXPECT_EQ(FRM_profile->BTN_create->geometry(), create);
+  FRM_profile->BTN_select->show();
+  FRM_profile->hide();
+
+  MenuDialog probe("FRM_probe", "Probe", QSize(), false);
+  auto* row = new QHBoxLayout(&probe);
+  row->addWidget(new QLabel("first", &probe));
+  probe.show();
+  QApplication::processEvents();
+  auto* late = new QLabel("a control added later", &probe);
+  late->setObjectName("LBL_late");
+  auto* after = new QLabel("after", &probe);
+  after->setObjectName("LBL_after");
+  row->addWidget(late);
+  row->addWidget(after);
+  QApplication::processEvents();
+  const QRect place = after->geometry();
+  late->hide();
+  QApplication::processEvents();
+  EXPECT_EQ(after->geometry(), place);
+}
+
 TEST_F(House, AboutShowsTheVersionWithoutPrefix) {
   ModalWatcher watcher;
   showAbout();
@@ -371,6 +408,119 @@ TEST_F(MainWindowSwitches, FirstStartLeadsThroughCreatingAndSelectingAProfile) {
   EXPECT_TRUE(folder.exists("profiles/ace.ini"));
   EXPECT_TRUE(folder.exists("varnix.ini"));
 }
+
+// A hand-placed profile file may carry any name: the panel cuts it, the window keeps its width.
+TEST_F(MainWindowSwitches, LongUserNameIsCutAndNeverWidensTheWindow) {
+  folder.write("menu.ini", menuIni(false, true, true));
+  TFRM_main w;
+  w.show();
+  QApplication::processEvents();
+  const int screenWidth = w.screen()->availableGeometry().width();
+  const int width = w.width();
+  w.showUser("ace");
+  EXPECT_EQ(w.PNL_user->shownText(), "user: ace");
+
+  const std::string name(300, 'n');
+  w.showUser(name);
+  QApplication::processEvents();
+  EXPECT_LE(w.minimumSizeHint().width(), screenWidth);
+  EXPECT_LE(w.sizeHint().width(), screenWidth);
+  EXPECT_EQ(w.width(), width);
+  const QString shown = w.PNL_user->shownText();
+  EXPECT_TRUE(shown.startsWith("user: nnn")) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  EXPECT_LE(w.PNL_user->fontMetrics().horizontalAdvance(shown), w.PNL_user->width());
+  // The profile dialog is opened with the panel's whole text.
+  EXPECT_EQ(w.PNL_user->text().toStdString(), "user: " + name);
+  // The version keeps its own place at the bar's end.
+  EXPECT_EQ(w.PNL_version->shownText(), "v.:0.1.0.0");
+  EXPECT_LE(w.PNL_user->geometry().right(), w.PNL_version->geometry().left());
+  EXPECT_LE(w.PNL_version->geometry().right(), w.STB_main->contentsRect().right());
+}
+
+// A first start where no profile can be made: the player is told the system's reason, and closing the
+// profile dialog (Esc, the window's close) leads to the exit question instead of a dialog without exit.
+struct UnwritableCase {
+  const char* what;
+  const char* reason;  // the system's text for the failure
+};
+
+class FirstStartUnwritable : public MainWindowSwitches, public ::testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(FirstStartUnwritable, SaysWhyAndLetsThePlayerLeave) {
+  const UnwritableCase& c = GetParam();
+  folder.write("menu.ini", menuIni(false, true, true));
+  folder.write("menuError.log", "");  // the log stays writable in a folder that is not
+  struct Writable {
+    std::string path;
+    ~Writable() {
+      if (!path.empty()) ::chmod(path.c_str(), 0755);
+    }
+  } restore;
+  if (std::string(c.what) == "read-only folder") {
+    // The super-user writes into read-only folders; the other case makes the failure real there.
+    if (::geteuid() == 0) GTEST_SKIP() << "the super-user writes into a read-only folder";
+    restore.path = folder.path();
+    ASSERT_EQ(::chmod(restore.path.c_str(), 0555), 0);
+  } else {
+    folder.write("profiles", "a file where the folder should be");
+  }
+  TFRM_profile profiles;
+  TFRM_profileCreate create;
+  FRM_profile = &profiles;
+  FRM_profileCreate = &create;
+  currentProfile.clear();
+  prompts.answer(MsgButton::ok);   // the reason
+  prompts.answer(MsgButton::no);   // leave? not yet: the dialog comes back
+  prompts.answer(MsgButton::yes);  // leave
+  TFRM_main w;
+  // Two drivers: a timer does not fire again while its own handler runs the creation dialog.
+  int step = 0;
+  QTimer driver, creationDriver;
+  QObject::connect(&creationDriver, &QTimer::timeout, [&] {
+    if (QApplication::activeModalWidget() != &create) return;
+    create.EDT_name->setText("ace");
+    create.BTN_create->click();
+    create.BTN_cancel->click();
+  });
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    if (QApplication::activeModalWidget() != &profiles) return;
+    if (step == 0) {
+      step = 1;
+      profiles.BTN_createClick();
+      QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(&profiles, &esc);
+    } else if (step == 1) {
+      step = 2;
+      EXPECT_TRUE(profiles.close());
+    }
+  });
+  creationDriver.start(5);
+  driver.start(5);
+  w.finishStartup();
+  driver.stop();
+  creationDriver.stop();
+  FRM_profile = nullptr;
+  FRM_profileCreate = nullptr;
+
+  EXPECT_EQ(step, 2);
+  ASSERT_EQ(prompts.asked().size(), 3u);
+  EXPECT_EQ(prompts.asked()[0].text, std::string("Could not create profile file!\r\n") + c.reason);
+  EXPECT_FALSE(prompts.asked()[0].skinned);
+  for (size_t i : {1u, 2u}) {
+    EXPECT_EQ(prompts.asked()[i].text, languageMessage(100));
+    EXPECT_EQ(prompts.asked()[i].buttons.size(), 2u);
+  }
+  EXPECT_FALSE(w.isVisible());  // closed: the program ends
+  EXPECT_EQ(currentProfile, "");
+  EXPECT_NE(folder.log().find(std::string("Could not create path! [115]\r\n") + c.reason), std::string::npos)
+      << folder.log();
+  EXPECT_EQ(folder.log().find("No such file or directory"), std::string::npos) << folder.log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FirstStartUnwritable,
+                         ::testing::Values(UnwritableCase{"read-only folder", "Permission denied"},
+                                           UnwritableCase{"profiles is a file", "Not a directory"}));
 
 // --- the engine's notifications ------------------------------------------------------------------------
 

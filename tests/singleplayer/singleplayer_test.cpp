@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <array>
 
 #include "engine/exec.h"
 #include "platform/prompter.h"
@@ -214,6 +215,33 @@ TEST_F(SinglePlayer, MedalsShowTheDifficultiesWonOnTheSelectedMap) {
   EXPECT_FALSE(dialog.IMG_hard->isVisibleTo(&dialog));
   dialog.CBO_map->setCurrentIndex(0);
   EXPECT_FALSE(dialog.IMG_easy->isVisibleTo(&dialog));
+}
+
+// Each medal has its slot: one not won leaves its slot empty instead of letting the next move into it.
+TEST_F(SinglePlayer, MedalsStayInTheirSlots) {
+  const auto places = [this](const char* record) {
+    dialog.hide();
+    storeRecord(record, "map=1\r\nlevel=1\r\n");
+    dialog.prepare();
+    dialog.show();
+    QApplication::processEvents();
+    return std::array<QRect, 3>{dialog.IMG_easy->geometry(), dialog.IMG_medium->geometry(),
+                                dialog.IMG_hard->geometry()};
+  };
+  const std::array<QRect, 3> all = places("001-001-001-status");
+  ASSERT_LT(all[0].right(), all[1].left());
+  ASSERT_LT(all[1].right(), all[2].left());
+  const std::array<QRect, 3> hardOnly = places("000-000-001-status");
+  ASSERT_FALSE(dialog.IMG_easy->isVisible());
+  ASSERT_FALSE(dialog.IMG_medium->isVisible());
+  ASSERT_TRUE(dialog.IMG_hard->isVisible());
+  EXPECT_EQ(hardOnly[2], all[2]);
+  // Shown again in the open dialog, a medal comes back to its own slot.
+  storeRecord("000-001-001-status", "map=1\r\nlevel=1\r\n");
+  dialog.showMedals();
+  QApplication::processEvents();
+  EXPECT_EQ(dialog.IMG_medium->geometry(), all[1]);
+  EXPECT_EQ(dialog.IMG_hard->geometry(), all[2]);
 }
 
 TEST_F(SinglePlayer, MapInformationReportsTheChosenMap) {
