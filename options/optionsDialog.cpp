@@ -1,8 +1,10 @@
 #include "optionsDialog.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <memory>
 
 #include "platform/cp1252.h"
@@ -52,6 +54,21 @@ void OptionsDialog::accept() {
   saveSettings();
   afterSave();
   MenuDialog::accept();
+}
+
+void OptionsDialog::addOkCancel(QBoxLayout* outer) {
+  auto* buttons = new QHBoxLayout;
+  BTN_accept = new QPushButton("&Ok", this);
+  BTN_accept->setObjectName("BTN_accept");
+  BTN_accept->setDefault(true);
+  BTN_cancel = new QPushButton("&Cancel", this);
+  BTN_cancel->setObjectName("BTN_cancel");
+  buttons->addStretch(1);
+  buttons->addWidget(BTN_accept);
+  buttons->addWidget(BTN_cancel);
+  outer->addLayout(buttons);
+  acceptOn(BTN_accept);
+  rejectOn(BTN_cancel);
 }
 
 void OptionsDialog::acceptOn(QAbstractButton* button) {

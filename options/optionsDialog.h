@@ -6,7 +6,9 @@
 #include "settings/iniBinder.h"
 #include "shell/menuDialog.h"
 
+class QBoxLayout;
 class QComboBox;
+class QPushButton;
 
 // Empties a list and fills it with the texts in order (Windows-1252 bytes, as the language tables
 // hold them). The list ends at the first entry, as a freshly filled list does.
@@ -35,7 +37,14 @@ class OptionsDialog : public MenuDialog {
   void accept() override;
   const IniBinder& bindings() const { return binder; }
 
+  // The usual pair of buttons, once addOkCancel has made them.
+  QPushButton* BTN_accept = nullptr;
+  QPushButton* BTN_cancel = nullptr;
+
  protected:
+  // Ends `outer` with the usual row: "&Ok" (the default button, accepts) and "&Cancel" (rejects), on
+  // the right.
+  void addOkCancel(QBoxLayout* outer);
   // Wires a button to accept() or reject(); the dialogs' own button names differ.
   void acceptOn(class QAbstractButton* button);
   void rejectOn(class QAbstractButton* button);

@@ -152,18 +152,7 @@ TFRM_optionsControls::TFRM_optionsControls(QWidget* parent)
   devices->addWidget(CBX_autoSwitchWeapon);
   devices->addStretch(1);
 
-  auto* buttons = new QHBoxLayout;
-  BTN_accept = new QPushButton("&Ok", this);
-  BTN_accept->setObjectName("BTN_accept");
-  BTN_accept->setDefault(true);
-  BTN_cancel = new QPushButton("&Cancel", this);
-  BTN_cancel->setObjectName("BTN_cancel");
-  buttons->addStretch(1);
-  buttons->addWidget(BTN_accept);
-  buttons->addWidget(BTN_cancel);
-  outer->addLayout(buttons);
-  acceptOn(BTN_accept);
-  rejectOn(BTN_cancel);
+  addOkCancel(outer);
 
   connect(GRP_mouse, &QGroupBox::toggled, this, &TFRM_optionsControls::GRP_mouseChecked);
   connect(GRP_joy, &QGroupBox::toggled, this, &TFRM_optionsControls::GRP_joyChecked);

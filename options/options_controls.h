@@ -42,8 +42,6 @@ class TFRM_optionsControls : public OptionsDialog {
   QSlider* TBR_joySense;
   QCheckBox* CBX_invertJoy;
   QCheckBox* CBX_autoSwitchWeapon;
-  QPushButton* BTN_accept;
-  QPushButton* BTN_cancel;
 
  protected:
   void fillLists() override;

@@ -82,18 +82,7 @@ TFRM_optionsDebug::TFRM_optionsDebug(QWidget* parent)
   outer->addWidget(CBX_allWeapons);
 
   outer->addStretch(1);
-  auto* buttons = new QHBoxLayout;
-  BTN_accept = new QPushButton("&Ok", this);
-  BTN_accept->setObjectName("BTN_accept");
-  BTN_accept->setDefault(true);
-  BTN_cancel = new QPushButton("&Cancel", this);
-  BTN_cancel->setObjectName("BTN_cancel");
-  buttons->addStretch(1);
-  buttons->addWidget(BTN_accept);
-  buttons->addWidget(BTN_cancel);
-  outer->addLayout(buttons);
-  acceptOn(BTN_accept);
-  rejectOn(BTN_cancel);
+  addOkCancel(outer);
 
   // Loaded and saved in this order.
   binder.add(CBO_warnLevel, "debug", "warn_level", Stored::position);

@@ -28,8 +28,6 @@ class TFRM_optionsDebug : public OptionsDialog {
   QCheckBox* CBX_botActive;
   QCheckBox* CBX_countDown;
   QCheckBox* CBX_noHit;
-  QPushButton* BTN_accept;
-  QPushButton* BTN_cancel;
 
  protected:
   void fillLists() override;

@@ -57,18 +57,7 @@ TFRM_optionsGraphics::TFRM_optionsGraphics(QWidget* parent)
   CBX_waterReflections = check(this, checks, "CBX_waterReflections", "Highres water");
   CBX_tripple = check(this, checks, "CBX_tripple", "Tripplebuffering");
   outer->addStretch(1);
-  auto* buttons = new QHBoxLayout;
-  BTN_accept = new QPushButton("&Ok", this);
-  BTN_accept->setObjectName("BTN_accept");
-  BTN_accept->setDefault(true);
-  BTN_cancel = new QPushButton("&Cancel", this);
-  BTN_cancel->setObjectName("BTN_cancel");
-  buttons->addStretch(1);
-  buttons->addWidget(BTN_accept);
-  buttons->addWidget(BTN_cancel);
-  outer->addLayout(buttons);
-  acceptOn(BTN_accept);
-  rejectOn(BTN_cancel);
+  addOkCancel(outer);
 
   // Loading and presets go through the same handlers as the player's edits: a list's when its shown
   // text changes or the player picks an entry, a check box's when its state changes.

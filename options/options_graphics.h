@@ -25,8 +25,6 @@ class TFRM_optionsGraphics : public OptionsDialog {
   QCheckBox* CBX_highresItems;
   QCheckBox* CBX_waterReflections;
   QCheckBox* CBX_tripple;
-  QPushButton* BTN_accept;
-  QPushButton* BTN_cancel;
 
   void CBO_gfxShemeChange();
   void setCustomScheme();

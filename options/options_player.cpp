@@ -107,17 +107,7 @@ TFRM_optionsPlayer::TFRM_optionsPlayer(QWidget* parent)
   medals->addStretch(1);
   outer->addWidget(skin);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  BTN_accept = button(this, "BTN_accept", "&Ok");
-  BTN_accept->setDefault(true);
-  BTN_cancel = button(this, "BTN_cancel", "&Cancel");
-  buttons->addWidget(BTN_accept);
-  buttons->addWidget(BTN_cancel);
-  outer->addLayout(buttons);
-
-  acceptOn(BTN_accept);
-  rejectOn(BTN_cancel);
+  addOkCancel(outer);
   connect(BTN_color, &QPushButton::clicked, this, &TFRM_optionsPlayer::BTN_colorClick);
   connect(BTN_avatar, &QPushButton::clicked, this, &TFRM_optionsPlayer::BTN_avatarClick);
   connect(BTN_ship, &QPushButton::clicked, this, &TFRM_optionsPlayer::BTN_shipClick);

@@ -26,8 +26,6 @@ class TFRM_optionsPlayer : public OptionsDialog {
   QCheckBox* CBX_bronze;
   QCheckBox* CBX_silver;
   QCheckBox* CBX_gold;
-  QPushButton* BTN_accept;
-  QPushButton* BTN_cancel;
 
   // The name as loaded: renaming the profile is judged against it.
   std::string loadedName;

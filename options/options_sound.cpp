@@ -45,18 +45,7 @@ TFRM_optionsSound::TFRM_optionsSound(QWidget* parent)
   outer->addWidget(CBX_playSound);
   outer->addWidget(CBX_playMusic);
   outer->addStretch(1);
-  auto* buttons = new QHBoxLayout;
-  BTN_accept = new QPushButton("&Ok", this);
-  BTN_accept->setObjectName("BTN_accept");
-  BTN_accept->setDefault(true);
-  BTN_cancel = new QPushButton("&Cancel", this);
-  BTN_cancel->setObjectName("BTN_cancel");
-  buttons->addStretch(1);
-  buttons->addWidget(BTN_accept);
-  buttons->addWidget(BTN_cancel);
-  outer->addLayout(buttons);
-  acceptOn(BTN_accept);
-  rejectOn(BTN_cancel);
+  addOkCancel(outer);
 
   // Loaded and saved in this order.
   binder.add(CBX_playSound, "audio", "sound_active", Stored::check);

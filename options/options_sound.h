@@ -15,8 +15,6 @@ class TFRM_optionsSound : public OptionsDialog {
   QSlider* TRB_sound;
   QGroupBox* CBX_playMusic;
   QSlider* TRB_music;
-  QPushButton* BTN_accept;
-  QPushButton* BTN_cancel;
 
  protected:
   void afterSave() override;
