@@ -8,39 +8,13 @@ set -euo pipefail
 game=$1 shot=$2 artefacts=$3
 source "$(dirname "$0")/lib.sh"
 
-# Sends keys to a window after giving it the focus (there is no window manager to do that).
-keys() {
-  local win=$1
-  shift
-  xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win" || true
-  sleep 0.2
-  xdotool key --clearmodifiers "$@"
-  sleep 0.3
-}
-
-ini_value() {  # file section key
-  awk -v s="[$2]" -v k="$3" 'BEGIN{IGNORECASE=1} {sub(/\r$/,"")} /^\[/{insec=(tolower($0)==tolower(s))} insec && index($0,"=") {split($0,a,"="); if (tolower(a[1])==tolower(k)) {print substr($0, length(a[1])+2); exit}}' "$1"
-}
-
 # Opens the capture from the list's current row with Enter and waits for it.
 open_capture() {
   keys "$controls" Return
   capture=$(wait_window 'Choose a key' 50) || fail "Enter in the key list did not open the capture"
 }
 
-start_menu menu
-menu_pid=$started
-main=$(wait_window 'varnix menu' 200) || fail "no main window"
-profiles=$(wait_window 'Profiles' 100) || fail "the profile dialog did not open at the first start"
-keys "$profiles" Insert
-create=$(wait_window 'Create a new profile' 50) || fail "Insert did not open the creation dialog"
-xdotool windowfocus "$create" 2>/dev/null || true
-sleep 0.2
-xdotool type --delay 50 "kim"
-keys "$create" Return
-wait_gone 'Create a new profile' 50 || fail "the creation dialog stayed open"
-keys "$profiles" alt+s
-wait_gone 'Profiles' 50 || fail "selecting the profile did not close the dialog"
+first_profile kim
 
 keys "$main" alt+o c
 controls=$(wait_window 'Controls' 50) || fail "Options, Controls did not open the controls dialog"

@@ -13,7 +13,6 @@ mkdir -p "$work/game/profiles"
 cp "$work/game/varnix.ini" "$work/game/profiles/ace.ini"
 
 engine_title='Varnix engine \(stand-in\)'
-no_engine_anywhere() { ! pgrep -x acknex.exe >/dev/null; }
 engine_or_refusal() { window_id "$engine_title" >/dev/null || window_id Varnix >/dev/null; }
 is_active() { [ "$(active_window)" = "$1" ]; }
 has_state() { net_wm_state "$1" | grep -q "_NET_WM_STATE_$2"; }

@@ -96,3 +96,41 @@ stacked_above() {
   [ -n "$a" ] && [ -n "$b" ] && [ "$a" -gt "$b" ]
 }
 net_wm_state() { xprop -id "$1" _NET_WM_STATE 2>/dev/null; }
+
+# Sends keys to a window after giving it the focus.
+keys() {
+  local win=$1
+  shift
+  xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win" || true
+  sleep 0.2
+  xdotool key --clearmodifiers "$@"
+  sleep 0.3
+}
+
+# The value of a key in a settings file, as the program reads it (names in any case).
+ini_value() {  # file section key
+  awk -v s="[$2]" -v k="$3" 'BEGIN{IGNORECASE=1} {sub(/\r$/,"")} /^\[/{insec=(tolower($0)==tolower(s))} insec && index($0,"=") {split($0,a,"="); if (tolower(a[1])==tolower(k)) {print substr($0, length(a[1])+2); exit}}' "$1"
+}
+
+# The menu refuses to start a game while any engine runs on the machine (another test's, too).
+no_engine_anywhere() { ! pgrep -x acknex.exe >/dev/null; }
+
+# A player's first start, by keys: the menu starts in the test's fresh folder and the player creates
+# and selects a profile named $1. Sets $main (the main window), $menu_pid and $profiles.
+first_profile() {
+  start_menu menu
+  menu_pid=$started
+  main=$(wait_window 'varnix menu' 200) || fail "no main window"
+  profiles=$(wait_window 'Profiles' 100) || fail "the profile dialog did not open at the first start"
+  keys "$profiles" Insert
+  local create
+  create=$(wait_window 'Create a new profile' 50) || fail "Insert did not open the creation dialog"
+  xdotool windowfocus "$create" 2>/dev/null || true
+  sleep 0.2
+  xdotool type --delay 50 "$1"
+  keys "$create" Return
+  wait_gone 'Create a new profile' 50 || fail "the creation dialog stayed open"
+  [ -f "$work/game/profiles/$1.ini" ] || fail "no profile file"
+  keys "$profiles" alt+s
+  wait_gone 'Profiles' 50 || fail "selecting the profile did not close the dialog"
+}

@@ -10,40 +10,13 @@ game=$1 shot=$2 artefacts=$3
 export VARNIX_ACKNEX_SCRIPT=win,close VARNIX_TRACE_MUSIC=1
 source "$(dirname "$0")/lib.sh"
 
-# Sends keys to a window after giving it the focus (there is no window manager to do that).
-keys() {
-  local win=$1
-  shift
-  xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win" || true
-  sleep 0.2
-  xdotool key --clearmodifiers "$@"
-  sleep 0.3
-}
-
-ini_value() {  # file section key
-  awk -v s="[$2]" -v k="$3" 'BEGIN{IGNORECASE=1} {sub(/\r$/,"")} /^\[/{insec=(tolower($0)==tolower(s))} insec && index($0,"=") {split($0,a,"="); if (tolower(a[1])==tolower(k)) {print substr($0, length(a[1])+2); exit}}' "$1"
-}
-
-start_menu menu
-menu_pid=$started
-main=$(wait_window 'varnix menu' 200) || fail "no main window"
-profiles=$(wait_window 'Profiles' 100) || fail "the profile dialog did not open at the first start"
-
-keys "$profiles" Insert
-create=$(wait_window 'Create a new profile' 50) || fail "Insert did not open the creation dialog"
-xdotool windowfocus "$create" 2>/dev/null || true
-sleep 0.2
-xdotool type --delay 50 "ace"
-keys "$create" Return
-wait_gone 'Create a new profile' 50 || fail "the creation dialog stayed open"
-[ -f "$work/game/profiles/ace.ini" ] || fail "no profile file"
-keys "$profiles" alt+s
-wait_gone 'Profiles' 50 || fail "selecting the profile did not close the dialog"
+first_profile ace
 [ "$(ini_value "$work/game/varnix.ini" player name)" = "ace" ] || fail "varnix.ini does not hold the new profile"
 
 keys "$main" F6
 single=$(wait_window 'Singleplayer' 50) || fail "F6 did not open the single-player dialog"
 "$shot" "$artefacts/singleplayer-before.png" || true
+poll 100 no_engine_anywhere || true
 keys "$single" space   # Run has the focus
 
 # The engine wins and closes; the menu scores the game after its pause.
