@@ -77,6 +77,14 @@ bool isComponent(const QObject* c) {
   return !n.isEmpty() && !n.startsWith(QLatin1String("qt_"));
 }
 
+// The components of a form shown inside the window belong to that form, not to the window.
+bool ownedBy(const QObject* c, const QObject* window) {
+  for (const QObject* o = c->parent(); o && o != window; o = o->parent()) {
+    if (qobject_cast<const EmbeddedForm*>(o)) return false;
+  }
+  return true;
+}
+
 struct StandardButton {
   MsgButton id;
   const char* designCaption;
@@ -207,7 +215,7 @@ bool localizeForm(QWidget* window, std::string_view fileName) {
   window->setWindowTitle(platform::fromCp1252(languageText(file, section, "title")));
   const QList<QObject*> components = window->findChildren<QObject*>();
   for (QObject* c : components) {
-    if (!isComponent(c)) continue;
+    if (!isComponent(c) || !ownedBy(c, window)) continue;
     applyText(languageText(file, section, c->objectName().toStdString()), c);
   }
   return true;

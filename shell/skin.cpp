@@ -157,6 +157,10 @@ QRadioButton::indicator:checked {
 QCheckBox::indicator:disabled, QRadioButton::indicator:disabled, QGroupBox::indicator:disabled {
   border-color: @border@; background-color: @window@;
 }
+/* A disabled check box can still be a mark to read (a lobby row's ready mark): checked stays visible. */
+QCheckBox::indicator:checked:disabled, QGroupBox::indicator:checked:disabled {
+  border-color: @border@; background-color: @accent@; @checkBlock@
+}
 
 QLineEdit, QAbstractSpinBox, QComboBox {
   background-color: @base@; color: @text@; border: 1px solid @border@; border-radius: @radius@px;

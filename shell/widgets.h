@@ -2,6 +2,8 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QWidget>
 #include <optional>
 
 // The kinds of control that localisation tells apart but that share a Qt class. Everything else maps
@@ -17,6 +19,8 @@
 //   menu item                 QAction with a name; QMenu for an item that holds others
 //   picture                   PictureBox (below)
 //   status panel              StatusPanel (below)
+//   filled shape              FilledShape (below)
+//   a form inside a window    EmbeddedForm (below)
 
 // An edit field that localisation fills with the language text (the skinned QLineEdit keeps its text).
 class PlainEdit : public QLineEdit {
@@ -85,4 +89,34 @@ class FloatEdit : public QDoubleSpinBox {
   std::optional<double> stored_;
   bool loading_ = false;
   bool edited_ = false;
+};
+
+// A filled rectangle in one colour. It paints itself rather than relying on its palette, which a
+// skin's style sheet would override.
+class FilledShape : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+  void setBrushColor(const QColor& c) {
+    color_ = c;
+    update();
+  }
+  QColor brushColor() const { return color_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), color_);
+  }
+
+ private:
+  QColor color_{Qt::black};
+};
+
+// A form of its own shown inside another window (a lobby's slot rows). It owns its components, so
+// the window around it neither localises them nor counts them among its own.
+class EmbeddedForm : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
 };

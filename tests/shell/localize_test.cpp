@@ -148,6 +148,24 @@ TEST(Localize, WindowsNotLocalisedKeepTheirHints) {
   EXPECT_EQ(untouched.combo->toolTip(), "a hint");
 }
 
+// A form shown inside the window (a lobby's slot row) owns its components: the window's texts are
+// not theirs, even where a key of the same name exists.
+TEST(Localize, LeavesTheComponentsOfAFormInsideTheWindowAlone) {
+  TempProgramFolder folder;
+  folder.write("lang.ini", "[FRM_test]\r\nBTN_ok=Fine\r\nCBX_inner=Inner\r\n");
+  Form f;
+  auto* inner = new EmbeddedForm(f.window.centralWidget());
+  inner->setObjectName("TPlayerEntry_0");
+  auto* check = new QCheckBox(inner);
+  check->setObjectName("CBX_inner");
+  auto* unnamed = new QCheckBox(inner);
+  unnamed->setObjectName("CBX_ready");
+  localizeForm(&f.window, "lang.ini");
+  EXPECT_EQ(f.button->text(), "Fine");
+  EXPECT_EQ(check->text(), "");
+  EXPECT_EQ(unnamed->text(), "");  // no "-1" for a key the window's section lacks
+}
+
 // --- message dialogs ----------------------------------------------------------------------------------
 
 class MessageDialogs : public ::testing::Test {
