@@ -22,6 +22,7 @@
 
 #include "multiplayer/lobbyDiscovery.h"
 #include "multiplayer/lobbyTransport.h"
+#include "effectText.h"
 #include "testSupport.h"
 
 // Everything here stays on loopback. Each peer has an address of its own in 127.0.0.0/8, as each
@@ -45,25 +46,6 @@ bool waitFor(const std::function<bool()>& done, int ms = 5000) {
   return true;
 }
 
-struct Describe {
-  std::string operator()(const ui::InsertSlot& e) const {
-    return "insert " + std::to_string(e.record.slotIndex) + " " + e.record.name + " @" + e.record.address;
-  }
-  std::string operator()(const ui::AddChatLine& e) const { return "chat " + e.line; }
-  std::string operator()(const ui::ShowSlotOpen& e) const { return "open " + std::to_string(e.slot); }
-  std::string operator()(const ui::ShowSlotClosed& e) const { return "closed " + std::to_string(e.slot); }
-  std::string operator()(const ui::RefreshRow& e) const { return "refresh " + std::to_string(e.slot); }
-  std::string operator()(const ui::SetReady& e) const { return "ready " + std::to_string(e.slot); }
-  std::string operator()(const ui::SelectMap& e) const { return "map " + std::to_string(e.index); }
-  std::string operator()(const ui::SelectBotLevel& e) const { return "botLevel " + std::to_string(e.index); }
-  std::string operator()(const ui::SetTimeLimit& e) const { return "time " + e.text; }
-  std::string operator()(const ui::SetScoreLimit& e) const { return "score " + e.text; }
-  std::string operator()(const ui::CloseLobby&) const { return "close"; }
-  std::string operator()(const ui::ShowWaiting&) const { return "waiting"; }
-  std::string operator()(const ui::AbortWaiting&) const { return "abort"; }
-  std::string operator()(const ui::StartClientGame&) const { return "start"; }
-  std::string operator()(const ui::ShowMessage& e) const { return "message " + std::to_string(e.message); }
-};
 
 // A handler that records its lines, for the server's own behaviour.
 struct Recorder {
@@ -113,7 +95,7 @@ struct Peer {
   Guarded<JoinerState> joiner;
   EffectQueue effects;
   std::vector<std::string> seen;
-  EffectPump pump{effects, [this](const UiEffect& e) { seen.push_back(std::visit(Describe{}, e)); }};
+  EffectPump pump{effects, [this](const UiEffect& e) { seen.push_back(effectText(e)); }};
   std::unique_ptr<CommandServer> server;
 };
 
