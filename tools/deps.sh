@@ -11,6 +11,7 @@ VARNIX_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils openbox
   fonts-dejavu-core
+  iproute2
 )
 
 install_missing_packages() {
