@@ -35,8 +35,16 @@ usage() {
   exit 2
 }
 
+# Root and ip are not enough: a container or a chroot may refuse to make or enter a namespace, so a
+# probe namespace is made, entered and removed.
 can_make_hosts() {
-  [ "$(id -u)" -eq 0 ] && command -v ip >/dev/null 2>&1 && ip netns list >/dev/null 2>&1
+  [ "$(id -u)" -eq 0 ] && command -v ip >/dev/null 2>&1 && ip netns list >/dev/null 2>&1 || return 1
+  local probe="$name-probe$$" ok=1
+  if ip netns add "$probe" >/dev/null 2>&1; then
+    ip netns exec "$probe" true >/dev/null 2>&1 && ok=0
+    ip netns delete "$probe" >/dev/null 2>&1 || true
+  fi
+  return $ok
 }
 
 state() { echo "${TMPDIR:-/tmp}/testHosts-$name"; }
