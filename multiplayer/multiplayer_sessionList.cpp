@@ -193,13 +193,13 @@ bool TFRM_multiplayer_sessionList::startListening() {
 }
 
 void TFRM_multiplayer_sessionList::stopNetwork() {
-  TME_main.stop();
   if (server_) server_->stop();
   server_.reset();
   channel_.reset();
 }
 
 void TFRM_multiplayer_sessionList::done(int result) {
+  TME_main.stop();
   stopNetwork();
   MenuDialog::done(result);
 }
@@ -425,6 +425,7 @@ void TFRM_multiplayer_sessionList::joinAccepted() {
   // The lobby binds the same port: our server goes first.
   const std::string acceptedSession = joiner.snapshot().acceptedSession;
   const std::string session = !acceptedSession.empty() ? acceptedSession : selectedName();
+  TME_main.stop();
   stopNetwork();
   hideWhileModal();
   if (clientLobbyOpener()) clientLobbyOpener()(session, id, host);

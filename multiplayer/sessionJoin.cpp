@@ -114,11 +114,14 @@ int collectLoop(const std::function<std::optional<std::string>()>& receive,
   while (counter < kCollectEndCount) {
     const std::optional<std::string> d = receive();
     ++attempts;
+    // A reply starts the count of silent attempts again: the collection ends after 14 of them in a
+    // row, also after the last reply.
     if (d) {
       counter = 1;
       handle(*d);
+    } else {
+      ++counter;
     }
-    ++counter;
     if (afterAttempt) afterAttempt();
   }
   return attempts;

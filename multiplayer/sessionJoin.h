@@ -19,8 +19,8 @@ namespace lobby {
 
 inline constexpr size_t kReplyBufferBytes = 576;  // a longer reply is cut
 inline constexpr int kReceiveTimeoutMs = 25;
-// The attempt counter starts at 1 and the collection ends when it reaches this: 14 silent attempts in
-// a row after the last reply.
+// The attempt counter starts at 1, a silent attempt adds 1, a reply sets it back to 1, and the
+// collection ends when it reaches this: after 14 silent attempts in a row.
 inline constexpr int kCollectEndCount = 15;
 inline constexpr std::string_view kLimitedBroadcast = "255.255.255.255";
 
