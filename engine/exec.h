@@ -7,6 +7,10 @@
 // command line of the caller's prefix and the switches built from the settings file; we never wait for
 // it, what it does later arrives as its notifications.
 
+// The client's command line prefix for level L (the map's position in the map list plus one). It
+// carries no address: the engine finds its host in the [client] keys written when the client joined.
+std::string clientLaunchPrefix(int level);
+
 // Starts file (normally enginePath()) with parameters followed directly by engineOptions(). A missing
 // file is logged (code 143) and nothing else happens.
 void engineRun(const std::string& parameters, const std::string& file);

@@ -95,6 +95,8 @@ void loadLanguageTables() {
   w.refreshCollecting = languageText(f, "FRM_multiplayer_sessionList", "BTN_refresh_2");
   w.awaitingAtRest = languageText(f, "FRM_multiplayer_sessionList", "LBL_awaitingGameState_1");
   w.awaitingWaiting = languageText(f, "FRM_multiplayer_sessionList", "LBL_awaitingGameState_2");
+  w.noSessionsNoNetwork = languageText(f, "FRM_multiplayer_sessionList", "LBL_noSessions_1");
+  w.noSessionsNoAnswer = languageText(f, "FRM_multiplayer_sessionList", "LBL_noSessions_2");
 
   MsgDialogTexts& m = res_msgdialog;
   m.yes = languageText(f, "res_msgdialog", "yes");

@@ -36,6 +36,9 @@ struct WindowTexts {
   std::string refreshCollecting;                   // FRM_multiplayer_sessionList BTN_refresh_2
   std::string awaitingAtRest;                      // FRM_multiplayer_sessionList LBL_awaitingGameState_1
   std::string awaitingWaiting;                     // FRM_multiplayer_sessionList LBL_awaitingGameState_2
+  // Why the list stayed empty: no network at all, or none of the hosts could be heard.
+  std::string noSessionsNoNetwork;                 // FRM_multiplayer_sessionList LBL_noSessions_1
+  std::string noSessionsNoAnswer;                  // FRM_multiplayer_sessionList LBL_noSessions_2
 };
 extern WindowTexts res_windowTexts;
 

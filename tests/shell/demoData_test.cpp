@@ -198,7 +198,8 @@ std::vector<std::pair<std::string, std::string>> languageKeys() {
   indexed("FRM_optionsGraphics", "CBO_objectDetail_", 3);
   indexed("FRM_optionsGraphics", "CBO_mipmapping_", 4);
   keys.emplace_back("FRM_profile", "LSV_profiles_Columns_0");
-  for (const char* k : {"BTN_refresh_1", "BTN_refresh_2", "LBL_awaitingGameState_1", "LBL_awaitingGameState_2"}) {
+  for (const char* k : {"BTN_refresh_1", "BTN_refresh_2", "LBL_awaitingGameState_1", "LBL_awaitingGameState_2",
+                        "LBL_noSessions_1", "LBL_noSessions_2"}) {
     keys.emplace_back("FRM_multiplayer_sessionList", k);
   }
   for (const char* k : {"yes", "no", "ok", "abort", "cancel", "confirm"}) keys.emplace_back("res_msgdialog", k);
