@@ -5,10 +5,12 @@ find_package(GTest REQUIRED)
 
 # menu_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [QT])
 #   QT: the test needs a QApplication on the offscreen platform (window tests).
-# menu_add_test(<name> SCRIPT <script> [ARGS ...] [LABELS ...] [TIMEOUT <s>] [SERIAL])
-#   A whole-program script, run from the source folder; SERIAL keeps it from running beside others.
+# menu_add_test(<name> SCRIPT <script> [ARGS ...] [LABELS ...] [TIMEOUT <s>] [SERIAL] [HOSTS])
+#   A script, run from the source folder; SERIAL keeps it from running beside others. HOSTS: it makes
+#   test hosts in network namespaces, so it is skipped (exit 77) where they cannot be made, and two
+#   such tests never make namespaces at the same moment.
 function(menu_add_test name)
-  cmake_parse_arguments(T "QT;SERIAL" "SCRIPT;TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "QT;SERIAL;HOSTS" "SCRIPT;TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -17,6 +19,9 @@ function(menu_add_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
     if(T_SERIAL)
       set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+    if(T_HOSTS)
+      set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK network_namespaces)
     endif()
     return()
   endif()
