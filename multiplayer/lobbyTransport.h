@@ -1,0 +1,181 @@
+#pragma once
+#include <QObject>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "multiplayer/lobbyHandlers.h"
+
+class QHostAddress;
+
+// The lobby's lines on real sockets. Every peer runs a command server on the lobby port; a message is
+// a new connection from the sender to the receiver's lobby port that carries one line (or a block) and
+// is closed again, and nothing ever comes back on it. The command server serves each connection on a
+// thread of its own that only cuts lines and calls a handler; the handler runs the pure message code
+// under the lobby's lock and hands what the window must do to the UI thread through one ordered queue.
+//
+// Anyone on the LAN can connect, so nothing a peer does can make us grow without bound: a line is
+// capped (kMaxLineBytes), the connections served at once are capped (the rest are closed at once), a
+// connection that sends nothing for a while is closed, and a connect attempt gives up after a few
+// seconds.
+namespace lobby {
+
+inline constexpr int kConnectTimeoutMs = 3000;
+inline constexpr int kIdleTimeoutMs = 5000;
+inline constexpr int kMaxConnections = 64;
+inline constexpr int kUiTickMs = 15;
+
+// ---- Addresses ----
+
+// The dotted IPv4 text of an address, an IPv4-mapped IPv6 address unwrapped ("::ffff:a.b.c.d" gives
+// "a.b.c.d"); empty for anything that is not IPv4. Peers are told apart by this text alone.
+std::string plainAddress(const QHostAddress& address);
+// The machine's own address: the first IPv4 address, not a loopback one, of an interface that is up;
+// "127.0.0.1" when there is none.
+std::string readOwnIp();
+
+// Where our lobby sockets live. Every peer listens on the same port, so the port of our server is also
+// the port every message goes to. Tests give each peer a loopback address of its own (127.0.0.2,
+// 127.0.0.3, ...) so that, as on a LAN, each is known by its address; empty means every IPv4 address
+// for a server and the system's choice for a send.
+struct Endpoint {
+  int port = kDefaultPort;
+  std::string localAddress;
+  int connectTimeoutMs = kConnectTimeoutMs;
+};
+
+// ---- Sending ----
+//
+// Each address gets a connection of its own, opened, written and closed one after the other. On the
+// UI thread the connect attempt waits in a local event loop, so the window keeps painting and its
+// timers keep running (a timer may send in turn); elsewhere it simply blocks. Either way the attempt
+// ends after the endpoint's connect time-out. Failures are logged with each mode's own code, or given
+// up silently where a peer that has gone is no fault of ours; nothing is retried.
+
+// One line to one address: a connection that cannot be opened is given up silently.
+bool sendToPeer(const Endpoint& ep, std::string_view address, std::string_view line);
+// Several lines on one connection to one address.
+bool sendLinesToPeer(const Endpoint& ep, std::string_view address, const std::vector<std::string>& lines);
+// One line to each address in order; one that cannot be reached is skipped silently.
+void sendToClients(const Endpoint& ep, const std::vector<std::string>& addresses, std::string_view line);
+// As sendToClients, for a line that came from one client and goes on to the others.
+void forwardToClients(const Endpoint& ep, const std::vector<std::string>& addresses, std::string_view line);
+// A block of lines on one connection per address, in the order given.
+void sendLinesToAll(const Endpoint& ep, const std::vector<std::string>& addresses,
+                    const std::vector<std::string>& lines);
+// A joiner's line to the host it asks.
+bool sendToHost(const Endpoint& ep, std::string_view address, std::string_view line);
+
+// What the handlers asked for, in order, each by its mode. A single-line mode given several lines
+// sends each line as a message of its own.
+void deliver(const Endpoint& ep, const Outgoing& out);
+void deliver(const Endpoint& ep, const std::vector<Outgoing>& out);
+
+// ---- Serving ----
+
+// Called on a connection thread for each line, in the order of the connection's lines, with the
+// sender's plain address. It must not touch a widget or the settings file.
+using LineHandler = std::function<void(const std::string& sender, const std::string& line)>;
+
+struct ServerBounds {
+  int maxConnections = kMaxConnections;
+  int idleMs = kIdleTimeoutMs;
+};
+
+class CommandListener;
+
+class CommandServer {
+ public:
+  explicit CommandServer(LineHandler handler, ServerBounds bounds = {});
+  ~CommandServer();
+  CommandServer(const CommandServer&) = delete;
+  CommandServer& operator=(const CommandServer&) = delete;
+
+  // Listens on the endpoint's port (and address); accepting runs on the calling thread's event loop.
+  // False with the socket layer's text in `error` when the port cannot be taken.
+  bool start(const Endpoint& ep, std::string* error = nullptr);
+  // Stops listening, ends every open connection and waits for their threads (a handler that is
+  // sending may take up to its connect time-out).
+  void stop();
+  bool listening() const;
+  // The port listened on (the system's choice when started on 0).
+  int port() const;
+  // Connections being served now.
+  int activeConnections() const;
+
+ private:
+  std::unique_ptr<CommandListener> listener_;
+};
+
+// ---- One lobby's shared state ----
+
+// A value reached from several threads, always under its lock. Each use holds the lock for one short
+// function; never send or wait inside it.
+template <class T>
+class Guarded {
+ public:
+  template <class F>
+  decltype(auto) with(F&& f) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return f(value_);
+  }
+  T snapshot() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return value_;
+  }
+  void set(T value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    value_ = std::move(value);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  T value_{};
+};
+
+// The effects of every line, of every connection, in the order the lines were handled. Connection
+// threads append, the UI thread drains. One queue for every kind of effect: a slot filled, then a
+// chat line about it, must never be shown the other way round.
+class EffectQueue {
+ public:
+  void push(std::vector<UiEffect> effects);
+  std::vector<UiEffect> takeAll();
+  // Applies every queued effect in order. A drain started while one is running (the handler sent a
+  // message and the UI thread's local event loop ticked again) does nothing, so an older effect is
+  // never overtaken by a newer one. False when it did nothing for that reason.
+  bool drain(const std::function<void(const UiEffect&)>& apply);
+
+ private:
+  std::mutex mutex_;
+  std::vector<UiEffect> queue_;
+  std::atomic<bool> draining_{false};
+};
+
+// Drains a queue on the UI thread's timer (every kUiTickMs).
+class EffectPump : public QObject {
+  Q_OBJECT
+ public:
+  EffectPump(EffectQueue& queue, std::function<void(const UiEffect&)> apply, QObject* parent = nullptr);
+  void start() { timer_.start(); }
+  void stop() { timer_.stop(); }
+  void drainNow() { queue_.drain(apply_); }
+
+ private:
+  EffectQueue& queue_;
+  std::function<void(const UiEffect&)> apply_;
+  QTimer timer_;
+};
+
+// The lobby window's line handler: under the lobby's lock, the line is handled, the new state kept and
+// its effects queued; then, with the lock let go, the answers are sent, so a peer that is slow to
+// reach never holds up the other connections or the UI thread.
+LineHandler lobbyLineHandler(Guarded<LobbyState>& lobby, EffectQueue& effects, HostContext host, Endpoint ep);
+// The session list's: the joiner's state and effects the same way (a joiner sends no answers).
+LineHandler joinerLineHandler(Guarded<JoinerState>& joiner, EffectQueue& effects);
+
+}  // namespace lobby

@@ -1,0 +1,607 @@
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QUdpSocket>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "multiplayer/lobbyDiscovery.h"
+#include "multiplayer/lobbyTransport.h"
+#include "testSupport.h"
+
+// Everything here stays on loopback. Each peer has an address of its own in 127.0.0.0/8, as each
+// machine has on a LAN, and all listen on one port, as every lobby does.
+using namespace lobby;
+
+namespace {
+
+constexpr const char* kVersion = "1.2.3.4";
+
+// Runs the test thread's events (accepting, the effect pump, datagrams) until the condition holds,
+// for at most the given time.
+bool waitFor(const std::function<bool()>& done, int ms = 5000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+struct Describe {
+  std::string operator()(const ui::InsertSlot& e) const {
+    return "insert " + std::to_string(e.record.slotIndex) + " " + e.record.name + " @" + e.record.address;
+  }
+  std::string operator()(const ui::AddChatLine& e) const { return "chat " + e.line; }
+  std::string operator()(const ui::ShowSlotOpen& e) const { return "open " + std::to_string(e.slot); }
+  std::string operator()(const ui::ShowSlotClosed& e) const { return "closed " + std::to_string(e.slot); }
+  std::string operator()(const ui::RefreshRow& e) const { return "refresh " + std::to_string(e.slot); }
+  std::string operator()(const ui::SetReady& e) const { return "ready " + std::to_string(e.slot); }
+  std::string operator()(const ui::SelectMap& e) const { return "map " + std::to_string(e.index); }
+  std::string operator()(const ui::SelectBotLevel& e) const { return "botLevel " + std::to_string(e.index); }
+  std::string operator()(const ui::SetTimeLimit& e) const { return "time " + e.text; }
+  std::string operator()(const ui::SetScoreLimit& e) const { return "score " + e.text; }
+  std::string operator()(const ui::CloseLobby&) const { return "close"; }
+  std::string operator()(const ui::ShowWaiting&) const { return "waiting"; }
+  std::string operator()(const ui::AbortWaiting&) const { return "abort"; }
+  std::string operator()(const ui::StartClientGame&) const { return "start"; }
+  std::string operator()(const ui::ShowMessage& e) const { return "message " + std::to_string(e.message); }
+};
+
+// A handler that records its lines, for the server's own behaviour.
+struct Recorder {
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  LineHandler handler() {
+    return [this](const std::string& sender, const std::string& line) {
+      std::lock_guard<std::mutex> lock(mutex);
+      lines.push_back(sender + " " + line);
+    };
+  }
+  std::vector<std::string> seen() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return lines;
+  }
+};
+
+// One front end: its address, its lobby (or joiner) state, its queue and the effects drained from it on
+// this thread by the 15 ms pump, as text.
+struct Peer {
+  explicit Peer(std::string address, int port = 0) { ep = Endpoint{port, std::move(address), 1000}; }
+  ~Peer() { server.reset(); }
+
+  bool serveLobby(LobbyState state) {
+    lobby.set(std::move(state));
+    return serve(lobbyLineHandler(lobby, effects, HostContext{kVersion, [] { return false; }}, ep));
+  }
+  bool serveJoiner() {
+    joiner.set({});
+    return serve(joinerLineHandler(joiner, effects));
+  }
+  bool serve(LineHandler handler) {
+    server.reset();
+    server = std::make_unique<CommandServer>(std::move(handler));
+    if (!server->start(ep)) return false;
+    ep.port = server->port();
+    pump.start();
+    return true;
+  }
+  bool has(const std::vector<std::string>& wanted) const {
+    return std::all_of(wanted.begin(), wanted.end(),
+                       [&](const std::string& w) { return std::find(seen.begin(), seen.end(), w) != seen.end(); });
+  }
+
+  Endpoint ep;
+  Guarded<LobbyState> lobby;
+  Guarded<JoinerState> joiner;
+  EffectQueue effects;
+  std::vector<std::string> seen;
+  EffectPump pump{effects, [this](const UiEffect& e) { seen.push_back(std::visit(Describe{}, e)); }};
+  std::unique_ptr<CommandServer> server;
+};
+
+LobbyState hostLobby() {
+  LobbyState s;
+  s.isHost = true;
+  s.ownId = 1;
+  s.ownIp = s.hostIp = "127.0.0.1";
+  s.sessionName = "office";
+  s.ownName = "hoster";
+  s.sessionState = SessionState::open;
+  setPlayer(s.rows[0], TInsertFormat{0, "hoster", 1, 2, 10, 20, 30, "127.0.0.1"});
+  s.mapIndex = 2;
+  s.botLevelIndex = 1;
+  s.timeLimit = "15";
+  s.scoreLimit = "500";
+  return s;
+}
+
+// The entry handshake of one joiner at `me`, up to its lobby opened as a client; gives its id.
+int join(Peer& me, const std::string& name) {
+  const Endpoint& ep = me.ep;
+  EXPECT_TRUE(me.serveJoiner());
+  EXPECT_TRUE(sendToHost(ep, "127.0.0.1", "vx_playerCanEnter " + name + "," + kVersion));
+  EXPECT_TRUE(waitFor([&] { return me.joiner.snapshot().answered; }));
+  const JoinerState asked = me.joiner.snapshot();
+  EXPECT_TRUE(asked.accepted);
+  EXPECT_EQ(asked.acceptingHost, "127.0.0.1");
+  EXPECT_EQ(asked.acceptedSession, "office");
+  EXPECT_TRUE(sendToHost(ep, "127.0.0.1", "vx_playerEnter " + name + ",10,20,30,1,2"));
+  EXPECT_TRUE(waitFor([&] { return me.joiner.snapshot().assignedId > 0; }));
+  const int id = me.joiner.snapshot().assignedId;
+
+  LobbyState client;
+  client.ownId = id;
+  client.ownIp = ep.localAddress;
+  client.hostIp = "127.0.0.1";
+  client.sessionName = "office";
+  client.ownName = name;
+  me.seen.clear();
+  EXPECT_TRUE(me.serveLobby(client));
+  EXPECT_TRUE(sendToPeer(ep, "127.0.0.1", "vx_playerWantPlayInfo"));
+  return id;
+}
+
+// A port free on 127.0.0.1 a moment ago. The handlers send to the port they were made with, so it must
+// be known before any server starts.
+int freePort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
+
+// Three front ends on one port: the host at 127.0.0.1 and two joiners. The port is the system's free
+// choice on the host's address; the joiners' addresses are all but unused, but may be taken: try again.
+struct Lan {
+  Lan() {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      const int port = freePort();
+      host = std::make_unique<Peer>("127.0.0.1", port);
+      if (!host->serveLobby(hostLobby())) continue;
+      bob = std::make_unique<Peer>("127.0.0.2", port);
+      carol = std::make_unique<Peer>("127.0.0.3", port);
+      if (bob->serveJoiner() && carol->serveJoiner()) return;
+    }
+    ADD_FAILURE() << "no common port for three loopback addresses";
+  }
+  std::unique_ptr<Peer> host, bob, carol;
+};
+
+// ---- A lobby over sockets ----
+
+TEST(LobbyOverSockets, TwoJoinersEnterReceiveTheLobbyChatAndGetReadyWithEffectsInLineOrder) {
+  TempProgramFolder folder;
+  Lan lan;
+  Peer& host = *lan.host;
+  Peer& bob = *lan.bob;
+  Peer& carol = *lan.carol;
+
+  ASSERT_EQ(join(bob, "bob"), 2);
+  ASSERT_TRUE(waitFor([&] {
+    return bob.has({"insert 0 hoster @", "insert 1 bob @", "open 2", "open 7", "map 2", "botLevel 1", "time 15",
+                    "score 500"});
+  })) << ::testing::PrintToString(bob.seen);
+
+  ASSERT_EQ(join(carol, "carol"), 3);
+  // The newcomer gets the whole lobby; the client already present hears of it and sees the rows again.
+  ASSERT_TRUE(waitFor([&] { return carol.has({"insert 0 hoster @", "insert 1 bob @", "insert 2 carol @", "score 500"}); }))
+      << ::testing::PrintToString(carol.seen);
+  ASSERT_TRUE(waitFor([&] { return bob.has({"chat system: carol entered the session", "insert 2 carol @"}); }))
+      << ::testing::PrintToString(bob.seen);
+
+  // A client's chat line reaches the host and is forwarded to the other client.
+  ASSERT_TRUE(sendToPeer(bob.ep, "127.0.0.1", "vx_chatMessage bob: hi all"));
+  ASSERT_TRUE(waitFor([&] { return carol.has({"chat bob: hi all"}); })) << ::testing::PrintToString(carol.seen);
+
+  // Ready goes to the host, which marks the row and tells every client, the sender included.
+  ASSERT_TRUE(sendToPeer(bob.ep, "127.0.0.1", "vx_playerReady 2"));
+  ASSERT_TRUE(waitFor([&] { return bob.has({"ready 1"}) && carol.has({"ready 1"}); }));
+
+  // The host's window saw every line's effects in the order the lines came.
+  ASSERT_TRUE(waitFor([&] { return host.seen.size() >= 6; }));
+  EXPECT_EQ(host.seen, (std::vector<std::string>{
+                           "insert 1 bob @127.0.0.2",
+                           "chat system: bob entered the session",
+                           "insert 2 carol @127.0.0.3",
+                           "chat system: carol entered the session",
+                           "chat bob: hi all",
+                           "ready 1",
+                       }));
+  const LobbyState s = host.lobby.snapshot();
+  EXPECT_EQ(s.rows[1].ip, "127.0.0.2");
+  EXPECT_EQ(s.rows[2].ip, "127.0.0.3");
+  EXPECT_TRUE(s.rows[1].ready);
+  EXPECT_FALSE(s.rows[2].ready);
+  EXPECT_EQ(folder.log(), "");
+}
+
+TEST(LobbyOverSockets, TheLinesOfOneConnectionReachTheUiQueueInTheirOrder) {
+  TempProgramFolder folder;
+  Peer host("127.0.0.1");
+  ASSERT_TRUE(host.serveLobby(hostLobby()));
+  std::vector<std::string> block;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 300; ++i) {
+    block.push_back("vx_chatMessage line " + std::to_string(i));
+    expected.push_back("chat line " + std::to_string(i));
+  }
+  Endpoint from = host.ep;
+  from.localAddress = "127.0.0.2";
+  // Sent from another thread while this one drains, as the window's timer does.
+  std::thread sender([&] { EXPECT_TRUE(sendLinesToPeer(from, "127.0.0.1", block)); });
+  const bool all = waitFor([&] { return host.seen.size() >= expected.size(); });
+  sender.join();
+  ASSERT_TRUE(all);
+  EXPECT_EQ(host.seen, expected);
+}
+
+// ---- The command server's bounds ----
+
+class RawClient {
+ public:
+  RawClient() {
+    QObject::connect(&socket, &QTcpSocket::connected, [this] { connected = true; });
+  }
+  // Whether the connection was made (it may have been ended again since).
+  bool connectTo(int port, const char* from = "127.0.0.2") {
+    socket.bind(QHostAddress(QString::fromLatin1(from)), 0);
+    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+    // Accepting runs on this thread too: a blocking wait would fill the listen queue.
+    return waitFor([&] { return connected; }, 2000);
+  }
+  void write(const std::string& bytes) {
+    socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    socket.waitForBytesWritten(2000);
+  }
+  // Whether the server ended the connection within the time, reading whatever arrives.
+  bool endedWithin(int ms) {
+    return waitFor(
+        [&] {
+          socket.waitForReadyRead(1);
+          socket.readAll();
+          return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        ms);
+  }
+  QTcpSocket socket;
+  bool connected = false;
+};
+
+TEST(CommandServerBounds, ALineOverTheCapEndsTheConnectionAndNothingAfterItIsHandled) {
+  Recorder rec;
+  CommandServer server(rec.handler());
+  ASSERT_TRUE(server.start(Endpoint{0, "127.0.0.1"}));
+  RawClient c;
+  ASSERT_TRUE(c.connectTo(server.port()));
+  c.write("vx_first\r\n" + std::string(5 * 1024, 'a') + "\r\nvx_after\r\n");
+  EXPECT_TRUE(c.endedWithin(3000));
+  EXPECT_EQ(rec.seen(), (std::vector<std::string>{"127.0.0.2 vx_first"}));
+  ASSERT_TRUE(waitFor([&] { return server.activeConnections() == 0; }));
+}
+
+TEST(CommandServerBounds, TheConnectionPastTheCapIsClosedAtOnceWhileTheOthersAreStillServed) {
+  Recorder rec;
+  CommandServer server(rec.handler(), ServerBounds{kMaxConnections, 30000});
+  ASSERT_TRUE(server.start(Endpoint{0, "127.0.0.1"}));
+  std::vector<std::unique_ptr<RawClient>> held;
+  for (int i = 0; i < kMaxConnections; ++i) {
+    held.push_back(std::make_unique<RawClient>());
+    ASSERT_TRUE(held.back()->connectTo(server.port()));
+  }
+  ASSERT_TRUE(waitFor([&] { return server.activeConnections() == kMaxConnections; }));
+
+  RawClient extra;
+  ASSERT_TRUE(extra.connectTo(server.port()));
+  EXPECT_TRUE(extra.endedWithin(3000));
+  EXPECT_EQ(server.activeConnections(), kMaxConnections);
+
+  held.front()->write("vx_stillHere\r\n");
+  EXPECT_TRUE(waitFor([&] { return rec.seen().size() == 1; }));
+  // A connection that ends frees its place.
+  held.clear();
+  EXPECT_TRUE(waitFor([&] { return server.activeConnections() == 0; }));
+  EXPECT_EQ(rec.seen(), (std::vector<std::string>{"127.0.0.2 vx_stillHere"}));
+}
+
+TEST(CommandServerBounds, AConnectionThatSendsNothingIsClosedAfterTheIdleTime) {
+  Recorder rec;
+  constexpr int idleMs = 300;
+  CommandServer server(rec.handler(), ServerBounds{kMaxConnections, idleMs});
+  ASSERT_TRUE(server.start(Endpoint{0, "127.0.0.1"}));
+  QElapsedTimer clock;
+  clock.start();
+  RawClient c;
+  ASSERT_TRUE(c.connectTo(server.port()));
+  EXPECT_TRUE(c.endedWithin(5000));
+  EXPECT_GE(clock.elapsed(), idleMs);
+  EXPECT_TRUE(rec.seen().empty());
+}
+
+TEST(CommandServer, StopEndsOpenConnectionsAndFreesThePort) {
+  Recorder rec;
+  CommandServer server(rec.handler());
+  ASSERT_TRUE(server.start(Endpoint{0, "127.0.0.1"}));
+  const int port = server.port();
+  RawClient c;
+  ASSERT_TRUE(c.connectTo(port));
+  ASSERT_TRUE(waitFor([&] { return server.activeConnections() == 1; }));
+  server.stop();
+  EXPECT_FALSE(server.listening());
+  EXPECT_TRUE(c.endedWithin(3000));
+  CommandServer again(rec.handler());
+  std::string error;
+  EXPECT_TRUE(again.start(Endpoint{port, "127.0.0.1"}, &error)) << error;
+  CommandServer clash(rec.handler());
+  EXPECT_FALSE(clash.start(Endpoint{port, "127.0.0.1"}, &error));
+  EXPECT_FALSE(error.empty());
+}
+
+// ---- Sending ----
+
+// A listening socket that never accepts, its one-place queue filled: the next connect attempt to it
+// hangs in the handshake until the sender gives up.
+class StalledListener {
+ public:
+  StalledListener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(0x7f000004);  // 127.0.0.4
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd_, 0);
+    socklen_t len = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    for (int i = 0; i < 4; ++i) {
+      auto s = std::make_unique<QTcpSocket>();
+      s->connectToHost(QHostAddress("127.0.0.4"), static_cast<quint16>(port));
+      fillers_.push_back(std::move(s));
+    }
+    waitFor([] { return false; }, 100);
+  }
+  ~StalledListener() { ::close(fd_); }
+  int port = 0;
+
+ private:
+  int fd_ = -1;
+  std::vector<std::unique_ptr<QTcpSocket>> fillers_;
+};
+
+TEST(LobbySend, AConnectAttemptGivesUpAfterItsTimeOutAndTheUiThreadKeepsRunningMeanwhile) {
+  TempProgramFolder folder;
+  StalledListener stalled;
+  const Endpoint ep{stalled.port, "", 400};
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(10);
+
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(sendToPeer(ep, "127.0.0.4", "vx_chatMessage x"));
+  EXPECT_GE(clock.elapsed(), 400);
+  EXPECT_LT(clock.elapsed(), 2500);
+  EXPECT_GT(ticks, 0) << "the UI thread's timers were held up during the connect attempt";
+  EXPECT_EQ(folder.log(), "");  // a peer that cannot be reached is given up silently
+
+  // Off the UI thread the attempt blocks, bounded the same way.
+  std::thread worker([&] {
+    QElapsedTimer c;
+    c.start();
+    EXPECT_FALSE(sendLinesToPeer(ep, "127.0.0.4", {"vx_a", "vx_b"}));
+    EXPECT_GE(c.elapsed(), 400);
+    EXPECT_LT(c.elapsed(), 2500);
+  });
+  worker.join();
+  EXPECT_NE(folder.log().find("Could not send message [154]\r\n"), std::string::npos) << folder.log();
+}
+
+TEST(LobbySend, EachModeLogsItsOwnCodeOrNothing) {
+  // A port nobody listens on at an address nobody uses: every connection is refused at once.
+  int freePort = 0;
+  {
+    Recorder rec;
+    CommandServer probe(rec.handler());
+    ASSERT_TRUE(probe.start(Endpoint{0, "127.0.0.250"}));
+    freePort = probe.port();
+  }
+  const Endpoint ep{freePort, "", 1000};
+  const std::vector<std::string> refused{"127.0.0.250"};
+  const std::vector<std::string> bad{"no.such.host"};
+  struct Case {
+    const char* name;
+    std::function<void()> send;
+    const char* logged;  // nullptr: nothing
+  } cases[] = {
+      {"peer, refused", [&] { sendToPeer(ep, refused[0], "vx_x"); }, nullptr},
+      {"peer, no address", [&] { sendToPeer(ep, bad[0], "vx_x"); }, "Could not send message [152]\r\n"},
+      {"lines, refused", [&] { sendLinesToPeer(ep, refused[0], {"vx_x"}); }, "Could not send message [154]\r\n"},
+      {"lines, no address", [&] { sendLinesToPeer(ep, bad[0], {"vx_x"}); }, "Could not send message [153]\r\n"},
+      {"all lines, refused", [&] { sendLinesToAll(ep, refused, {"vx_x"}); }, "Could not send message [154]\r\n"},
+      {"clients, refused", [&] { sendToClients(ep, refused, "vx_x"); }, nullptr},
+      {"clients, no address", [&] { sendToClients(ep, bad, "vx_x"); }, nullptr},
+      {"forward, refused", [&] { forwardToClients(ep, refused, "vx_x"); }, "Could not send message [155]\r\n"},
+      {"host, refused", [&] { sendToHost(ep, refused[0], "vx_x"); }, "Could not send message [150]\r\n"},
+  };
+  for (const Case& c : cases) {
+    TempProgramFolder folder;
+    c.send();
+    if (!c.logged) {
+      EXPECT_EQ(folder.log(), "") << c.name;
+    } else {
+      const std::string log = folder.log();
+      const size_t at = log.find(c.logged);
+      ASSERT_NE(at, std::string::npos) << c.name << ": " << log;
+      // The error text follows the coded text.
+      EXPECT_GT(log.size(), at + std::string(c.logged).size() + 2) << c.name;
+    }
+  }
+}
+
+TEST(LobbySend, DeliverSendsEachModeToItsAddresseesWithBlocksOnOneConnection) {
+  TempProgramFolder folder;
+  Recorder rec;
+  std::unique_ptr<CommandServer> a, b;
+  int port = 0;
+  for (int attempt = 0; attempt < 10 && !b; ++attempt) {
+    a = std::make_unique<CommandServer>(rec.handler());
+    if (!a->start(Endpoint{0, "127.0.0.2"})) continue;
+    port = a->port();
+    b = std::make_unique<CommandServer>(rec.handler());
+    if (!b->start(Endpoint{port, "127.0.0.3"})) b.reset();
+  }
+  ASSERT_TRUE(b);
+  const Endpoint ep{port, "127.0.0.1", 1000};
+  deliver(ep, std::vector<Outgoing>{
+                  {Delivery::sendLinesToAll, {"127.0.0.3", "127.0.0.2"}, {"vx_one", "vx_two"}},
+                  {Delivery::sendToClients, {"127.0.0.2"}, {"vx_three"}},
+              });
+  ASSERT_TRUE(waitFor([&] { return rec.seen().size() == 5; }));
+  std::vector<std::string> seen = rec.seen();
+  // Every line's sender is the host's address; a block keeps its order on its connection.
+  auto pos = [&](const std::string& s) { return std::find(seen.begin(), seen.end(), s) - seen.begin(); };
+  EXPECT_LT(pos("127.0.0.1 vx_one"), static_cast<long>(seen.size()));
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "127.0.0.1 vx_one"), 2);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "127.0.0.1 vx_two"), 2);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "127.0.0.1 vx_three"), 1);
+  EXPECT_EQ(folder.log(), "");
+}
+
+// ---- Addresses ----
+
+TEST(LobbyAddresses, AnIpv4MappedAddressIsItsPlainIpv4Text) {
+  EXPECT_EQ(plainAddress(QHostAddress("::ffff:10.0.0.5")), "10.0.0.5");
+  EXPECT_EQ(plainAddress(QHostAddress("10.0.0.5")), "10.0.0.5");
+  EXPECT_EQ(plainAddress(QHostAddress("fe80::1")), "");
+}
+
+TEST(LobbyAddresses, TheReplyNamesTheAddressTheRequestReachedUsAt) {
+  const QNetworkInterface lo = [] {
+    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
+      if (i.flags().testFlag(QNetworkInterface::IsLoopBack)) return i;
+    }
+    return QNetworkInterface();
+  }();
+  ASSERT_TRUE(lo.isValid());
+  auto arriving = [](const char* to, int interfaceIndex) {
+    QNetworkDatagram d(QByteArray("vxClSessionRequest"));
+    d.setDestination(QHostAddress(QString::fromLatin1(to)), 2315);
+    d.setInterfaceIndex(static_cast<uint>(interfaceIndex));
+    return arrivalAddress(d);
+  };
+  EXPECT_EQ(arriving("127.0.0.9", lo.index()), "127.0.0.9");
+  EXPECT_EQ(arriving("255.255.255.255", lo.index()), "127.0.0.1");
+  EXPECT_EQ(arriving("255.255.255.255", 0), readOwnIp());
+}
+
+// ---- Discovery ----
+
+TEST(RequestLimiter, AnswersTenRequestsASecondPerSource) {
+  RequestLimiter limit(10, 1000, 2);
+  for (int t = 0; t < 10; ++t) EXPECT_TRUE(limit.allow(1, t)) << t;
+  EXPECT_FALSE(limit.allow(1, 10));
+  EXPECT_FALSE(limit.allow(1, 999));
+  EXPECT_TRUE(limit.allow(2, 999));      // another source has its own count
+  EXPECT_TRUE(limit.allow(1, 1000));     // the first request has left the window
+  EXPECT_FALSE(limit.allow(1, 1000));
+  EXPECT_FALSE(limit.allow(3, 1500));    // two sources remembered, both still active
+  EXPECT_TRUE(limit.allow(3, 2000));     // source 1 fell silent and is forgotten
+}
+
+struct Asker {
+  explicit Asker(const char* from) { socket.bind(QHostAddress(QString::fromLatin1(from)), 0); }
+  void ask(const QByteArray& bytes, int port, const char* to = "127.0.0.1") {
+    socket.writeDatagram(bytes, QHostAddress(QString::fromLatin1(to)), static_cast<quint16>(port));
+  }
+  std::vector<std::string> replies() {
+    std::vector<std::string> out;
+    while (socket.hasPendingDatagrams()) out.push_back(socket.receiveDatagram().data().toStdString());
+    return out;
+  }
+  QUdpSocket socket;
+};
+
+struct DiscoveryFixture : ::testing::Test {
+  void SetUp() override {
+    state = hostLobby();
+    closeSlot(state.rows[7]);
+    ASSERT_TRUE(listener.start(Endpoint{0, ""}));
+    port = listener.port();
+  }
+  LobbyState state;
+  std::vector<std::string> asked;  // the host address each reply was built for
+  DiscoveryListener listener{[this](const std::string& address) {
+    asked.push_back(address);
+    return sessionReplyFor(state, "Test room", address);
+  }};
+  int port = 0;
+  TempProgramFolder folder;
+};
+
+TEST_F(DiscoveryFixture, AnswersTheExactRequestWithTheLobbyAndTheAddressItWasSentTo) {
+  Asker joiner("127.0.0.2");
+  joiner.ask("vxClSessionRequest", port, "127.0.0.9");
+  std::vector<std::string> got;
+  ASSERT_TRUE(waitFor([&] {
+    for (std::string& r : joiner.replies()) got.push_back(r);
+    return !got.empty();
+  }));
+  ASSERT_EQ(got.size(), 1u);
+  const std::optional<SessionReply> reply = parseSessionReply(got[0]);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(*reply, (SessionReply{"office", "Test room", "7", "1", "127.0.0.9", "open"}));
+}
+
+TEST_F(DiscoveryFixture, IgnoresEveryOtherDatagram) {
+  Asker joiner("127.0.0.2");
+  for (const QByteArray& near : {QByteArray("vxclsessionrequest"), QByteArray("vxClSessionRequest "),
+                                 QByteArray("vxClSessionRequest\r\n"), QByteArray(" vxClSessionRequest"),
+                                 QByteArray("vxClSessionReques"), QByteArray("vxClSessionRequest") + QByteArray(100, 'x')}) {
+    joiner.ask(near, port);
+  }
+  // The listener reads in arrival order, so once this one is answered the others have been seen.
+  Asker marker("127.0.0.3");
+  marker.ask("vxClSessionRequest", port);
+  ASSERT_TRUE(waitFor([&] { return marker.socket.hasPendingDatagrams(); }));
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(joiner.replies().empty());
+}
+
+TEST_F(DiscoveryFixture, AnswersAtMostTheLimitPerSourceAndOtherSourcesStillGetAnswers) {
+  listener.setLimiter(RequestLimiter(10, 60000));  // a window no test run outlasts
+  Asker flood("127.0.0.2");
+  for (int i = 0; i < 15; ++i) flood.ask("vxClSessionRequest", port);
+  Asker other("127.0.0.3");
+  other.ask("vxClSessionRequest", port);
+  ASSERT_TRUE(waitFor([&] { return other.socket.hasPendingDatagrams(); }));
+  EXPECT_EQ(flood.replies().size(), 10u);
+  EXPECT_EQ(asked.size(), 11u);
+}
+
+TEST(DiscoveryListener, APortThatCannotBeBoundIsLoggedWith130) {
+  TempProgramFolder folder;
+  QUdpSocket taken;
+  ASSERT_TRUE(taken.bind(QHostAddress("127.0.0.1"), 0));
+  DiscoveryListener listener([](const std::string&) { return std::string(); });
+  EXPECT_FALSE(listener.start(Endpoint{taken.localPort(), "127.0.0.1"}));
+  EXPECT_EQ(folder.log().find("Could not set network bindings! [130]\r\n") != std::string::npos, true) << folder.log();
+}
+
+}  // namespace
