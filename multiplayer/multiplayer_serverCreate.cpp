@@ -219,7 +219,9 @@ void TFRM_multiplayerLobby::updateFightButton() {
 }
 
 void TFRM_multiplayerLobby::startGame() {
-  if (!state().isHost || finishing_) return;
+  // Once: the button of a lobby that is already starting (or has ended) does nothing.
+  const lobby::LobbyState before = state();
+  if (!before.isHost || before.sessionState != lobby::SessionState::open || finishing_) return;
   hideWhileModal();
   writeServerSettings(state());
   editState([](lobby::LobbyState& st) {
