@@ -11,8 +11,10 @@ source "$(dirname "$0")/lib.sh"
 
 first_profile ace
 
-# A lobby port of the test's own, so that no other lobby on this machine is met.
-port=$((30000 + RANDOM % 20000))
+# A lobby port of the test's own, so that no other lobby on this machine is met, and below the ports
+# the system hands out for outgoing connections, so that none of those can hold it.
+read -r low _ </proc/sys/net/ipv4/ip_local_port_range
+port=$((low - 12000 + RANDOM % 10000))
 printf '[net]\r\nport_lobby=%s\r\n' "$port" >>"$work/game/varnix.ini"
 listening() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
 listening && fail "port $port is taken before the lobby opens"
