@@ -58,6 +58,19 @@ void engineRun(const std::string& parameters, const std::string& file) {
   engineLaunch(file, parameters + engineOptions());
 }
 
+std::string singleplayerParameters(int level) {
+  return "main_all.wdl -d singleplayer -d level_" + std::to_string(level);
+}
+
+std::string hostParameters(int level, std::string_view sessionName, int gamePort) {
+  return "main_all.wdl -d multiplayer_server -sv -cl -d level_" + std::to_string(level) + " -sn " +
+         std::string(sessionName) + " -port " + std::to_string(gamePort);
+}
+
+std::string clientParameters(int level) {
+  return "main_all.wdl -d client_connect -d multiplayer_client -d level_" + std::to_string(level);
+}
+
 std::string engineOptions() {
   // Without a usable settings file the readers give their defaults and the game still starts.
   const IniSession ini;

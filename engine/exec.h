@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The engine launcher: every game start ends here. The engine is a program of its own, started with a
@@ -14,6 +15,12 @@ std::string clientLaunchPrefix(int level);
 // Starts file (normally enginePath()) with parameters followed directly by engineOptions(). A missing
 // file is logged (code 143) and nothing else happens.
 void engineRun(const std::string& parameters, const std::string& file);
+
+// The callers' prefixes; level = the chosen map's position in its list + 1. Nothing is quoted: a session
+// name with a blank reaches the engine as two words, and an empty one leaves " -sn " next to " -port ".
+std::string singleplayerParameters(int level);
+std::string hostParameters(int level, std::string_view sessionName, int gamePort);
+std::string clientParameters(int level);
 
 // The option switches from [gfx] and [player], each beginning with a blank.
 std::string engineOptions();

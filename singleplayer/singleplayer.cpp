@@ -206,7 +206,7 @@ void TFRM_singleplayer::BTN_runClick() {
   iniWriteInteger("single", "map", map);
   iniWriteInteger("single", "level", difficulty);
   ini.end();
-  engineRun("main_all.wdl -d singleplayer -d level_" + std::to_string(map), enginePath());
+  engineRun(singleplayerParameters(map), enginePath());
 }
 
 void showSingleplayer() {

@@ -354,3 +354,25 @@ TEST_F(EngineTest, AnEngineCountsWhateverItsFolderAndCase) {
 }
 
 }  // namespace
+
+namespace {
+
+struct PrefixCase {
+  std::string made;
+  const char* expected;
+};
+
+// The prefixes are the engine's only way to learn its role and the level; nothing between the parts
+// may be trimmed or quoted, so an empty session name still leaves its switch.
+TEST(EnginePrefixes, EachRoleGivesItsLine) {
+  const PrefixCase cases[] = {
+      {singleplayerParameters(2), "main_all.wdl -d singleplayer -d level_2"},
+      {hostParameters(1, "office", 2315), "main_all.wdl -d multiplayer_server -sv -cl -d level_1 -sn office -port 2315"},
+      {hostParameters(5, "", 2400), "main_all.wdl -d multiplayer_server -sv -cl -d level_5 -sn  -port 2400"},
+      {hostParameters(3, "big room", 2315), "main_all.wdl -d multiplayer_server -sv -cl -d level_3 -sn big room -port 2315"},
+      {clientParameters(1), "main_all.wdl -d client_connect -d multiplayer_client -d level_1"},
+  };
+  for (const PrefixCase& c : cases) EXPECT_EQ(c.made, c.expected);
+}
+
+}  // namespace

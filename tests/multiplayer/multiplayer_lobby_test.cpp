@@ -1,0 +1,524 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QNetworkDatagram>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QThread>
+#include <QTimer>
+#include <QUdpSocket>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/exec.h"
+#include "menuVersion.h"
+#include "multiplayer/botRoster.h"
+#include "multiplayer/lobbyTransport.h"
+#include "multiplayer/multiplayer_lobby.h"
+#include "multiplayer/multiplayer_lobbyPlayer.h"
+#include "multiplayer/multiplayer_serverCreate.h"
+#include "platform/launchProcess.h"
+#include "platform/prompter.h"
+#include "settings/iniParse.h"
+#include "shell/gameResoruces.h"
+#include "shell/menuPictures.h"
+#include "shell/menuServices.h"
+#include "testSupport.h"
+
+// The lobby window on real sockets, as host or as client, with a scripted peer on a loopback address
+// of its own (127.0.0.2) on the same port, as a second machine on a LAN would be.
+using platform::MsgButton;
+using platform::MsgKind;
+
+namespace {
+
+const char* const kLanguage =
+    "[FRM_multiplayerLobby]\r\nCBO_player_slot_0=Open\r\nCBO_player_slot_1=Kick\r\nCBO_player_slot_2=Closed\r\n"
+    "CBO_player_slot_3=----\r\n"
+    "[res_levelNames]\r\n1=Canyon\r\n2=Docks\r\n3=Reactor\r\n4=Ice\r\n5=Core\r\n"
+    "[res_difficultStage]\r\n1=Easy\r\n2=Medium\r\n3=Hard\r\n"
+    "[res_messages]\r\n116=An engine is running.\r\n118=Not allowed:\r\n124=Closed by the host.\r\n"
+    "125=Kicked.\r\n127=The host could not start.\r\n128=\"Remove \"\r\n129=\"?\"\r\n130=Leave the lobby?\r\n";
+
+constexpr int kGamePort = 2400;
+const char* const kPeer = "127.0.0.2";
+
+bool waitFor(const std::function<bool()>& done, int ms = 5000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(2);
+  }
+  return true;
+}
+
+int freePort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
+
+void writeList(const TempProgramFolder& folder, const std::string& name) {
+  QImage strip(8 * 5, 8, QImage::Format_RGB32);
+  strip.fill(Qt::gray);
+  ASSERT_TRUE(strip.save(QString::fromStdString(folder.path(name)), "PNG"));
+}
+
+// The other front end: a command server at 127.0.0.2 that records every line it is sent, and the
+// sending side of the same address.
+struct ScriptedPeer {
+  explicit ScriptedPeer(int port) : ep{port, kPeer, 1000} {}
+  bool serve() {
+    server = std::make_unique<lobby::CommandServer>([this](const std::string& sender, const std::string& line) {
+      std::lock_guard<std::mutex> lock(mutex);
+      received.push_back(sender + " " + line);
+    });
+    return server->start(ep);
+  }
+  void send(const std::string& line) { EXPECT_TRUE(lobby::sendToPeer(ep, "127.0.0.1", line)) << line; }
+  std::vector<std::string> seen() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return received;
+  }
+  bool got(const std::string& line) {
+    const auto s = seen();
+    return std::find(s.begin(), s.end(), "127.0.0.1 " + line) != s.end();
+  }
+  bool waitGot(const std::string& line) { return waitFor([&] { return got(line); }); }
+  // What arrived from the host, without the sender.
+  std::vector<std::string> lines() {
+    std::vector<std::string> out;
+    for (const std::string& l : seen()) out.push_back(l.substr(l.find(' ') + 1));
+    return out;
+  }
+  void clear() {
+    std::lock_guard<std::mutex> lock(mutex);
+    received.clear();
+  }
+
+  lobby::Endpoint ep;
+  std::mutex mutex;
+  std::vector<std::string> received;
+  std::unique_ptr<lobby::CommandServer> server;
+};
+
+struct Launch {
+  std::string file;
+  std::vector<std::string> args;
+};
+
+class Lobby : public SettingsFolderTest {
+ protected:
+  void SetUp() override {
+    SettingsFolderTest::SetUp();
+    folder.write("language.ini", kLanguage);
+    loadLanguageTables();
+    writeList(folder, "avatar.gfx");
+    writeList(folder, "ship.gfx");
+    std::string error;
+    ASSERT_TRUE(menuPictures().avatar.loadFromFile(folder.path("avatar.gfx"), error)) << error;
+    ASSERT_TRUE(menuPictures().ship.loadFromFile(folder.path("ship.gfx"), error)) << error;
+    folder.write("bin/acknex.exe", "not run: the launch is recorded");
+    previousLauncher = setEngineLauncher([this](const std::string& file, const std::vector<std::string>& args,
+                                                const std::string&, std::string&) {
+      launches.push_back({file, args});
+      if (engineComesUp) {
+        setProcesses({"bash", "acknex.exe"});
+        // The plug-in's start notice, as the main window's notification handling sets it.
+        QTimer::singleShot(60, [] { engineStarted = true; });
+      }
+      return true;
+    });
+    previousProcesses = setProcessNamesSource([this] {
+      std::lock_guard<std::mutex> lock(processMutex);
+      return processes;
+    });
+    FRM_multiplayerLobby = &lobbyWindow;
+    FRM_serverCreate = &createWindow;
+    lobbyWindow.socketAddress = "127.0.0.1";
+  }
+  void TearDown() override {
+    lobbyWindow.stopServers();
+    peer.reset();
+    setEngineLauncher(previousLauncher);
+    setProcessNamesSource(previousProcesses);
+    FRM_multiplayerLobby = nullptr;
+    FRM_serverCreate = nullptr;
+    engineStarted = false;
+    menuPictures().avatar.clear();
+    menuPictures().ship.clear();
+    SettingsFolderTest::TearDown();
+  }
+  void setProcesses(std::vector<std::string> names) {
+    std::lock_guard<std::mutex> lock(processMutex);
+    processes = std::move(names);
+  }
+
+  // The settings file of the host's player, with the lobby on `port`.
+  void settings(int port, const std::string& server) {
+    folder.write("varnix.ini", "[player]\r\nname=hoster\r\nship=1\r\navatar=2\r\ncolor_red=10\r\ncolor_green=20\r\n"
+                               "color_blue=30\r\n[net]\r\nport_lobby=" +
+                                   std::to_string(port) + "\r\nport_game=" + std::to_string(kGamePort) +
+                                   "\r\n[server]\r\n" + server);
+  }
+  // A lobby opened in the given role with the peer serving beside it on a free common port.
+  bool open(bool host, const std::string& server = "map_cycleCurrent=3\r\nlimit_time=15\r\nlimit_score=500\r\n",
+            int id = 1) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      const int port = freePort();
+      settings(port, server);
+      peer = std::make_unique<ScriptedPeer>(port);
+      if (!peer->serve()) continue;
+      if (lobbyWindow.prepareLobby(host, "office", id, host ? "" : kPeer)) return true;
+    }
+    return false;
+  }
+  // The entry handshake of the peer as a joiner named bob: gives its id.
+  int join() {
+    peer->send("vx_playerCanEnter bob," + std::string(menuVersion));
+    EXPECT_TRUE(peer->waitGot("vx_playerEnterOk office"));
+    peer->send("vx_playerEnter bob,40,50,60,2,3");
+    EXPECT_TRUE(peer->waitGot("vx_playerId 2"));
+    // The UI thread shows the newcomer within a tick.
+    EXPECT_TRUE(waitFor([&] { return lobbyWindow.rows[1]->slot().playerName == "bob"; }));
+    return 2;
+  }
+  std::string chat() const { return lobbyWindow.MMO_chat->toPlainText().toStdString(); }
+  bool closed() const { return !lobbyWindow.TME_main->isActive() && lobbyWindow.state().ownId != -1 && !serving(); }
+  bool serving() const {
+    QTcpServer probe;
+    return !probe.listen(QHostAddress("127.0.0.1"), static_cast<quint16>(peer->ep.port));
+  }
+  std::vector<std::string> askedTexts() const {
+    std::vector<std::string> out;
+    for (const auto& r : prompts.asked()) out.push_back(r.text);
+    return out;
+  }
+
+  platform::ScriptedPrompter prompts;
+  platform::ScopedPrompter installed{prompts};
+  EngineLauncher previousLauncher;
+  ProcessNamesSource previousProcesses;
+  std::mutex processMutex;
+  std::vector<std::string> processes{"bash", "menu.exe"};
+  std::vector<Launch> launches;
+  bool engineComesUp = true;
+  std::unique_ptr<ScriptedPeer> peer;
+  TFRM_multiplayerLobby lobbyWindow;
+  TFRM_serverCreate createWindow;
+};
+
+// ---- The host's lobby with a joiner ----
+
+TEST_F(Lobby, HostAdmitsAJoinerMirrorsItAndStartsTheGameForIt) {
+  ASSERT_TRUE(open(true));
+  EXPECT_EQ(lobbyWindow.rows[0]->slot().playerName, "hoster");
+  EXPECT_EQ(lobbyWindow.CBO_map->currentIndex(), 2);
+  EXPECT_EQ(lobbyWindow.EDT_timeLimt->text(), "15");
+  EXPECT_FALSE(lobbyWindow.BTN_createSession->isEnabled());
+  // Setting the lobby up sent nothing, although its map and limits changed.
+  EXPECT_TRUE(peer->seen().empty());
+
+  ASSERT_EQ(join(), 2);
+  EXPECT_NE(chat().find("system: bob entered the session"), std::string::npos) << chat();
+
+  peer->clear();
+  peer->send("vx_playerWantPlayInfo");
+  ASSERT_TRUE(peer->waitGot("vx_mapLimitScore 500"));
+  // Each line has a connection of its own, so only the lines of one block keep their order on arrival.
+  std::vector<std::string> state = peer->lines();
+  std::vector<std::string> expected = {
+      "vx_playerSlotRefresh hoster,10,20,30,1,2,0,0", "vx_playerSlotRefresh bob,40,50,60,2,3,1,0",
+      "vx_playerSlotOtherRefresh 2,1", "vx_playerSlotOtherRefresh 3,1", "vx_playerSlotOtherRefresh 4,1",
+      "vx_playerSlotOtherRefresh 5,1", "vx_playerSlotOtherRefresh 6,1", "vx_playerSlotOtherRefresh 7,1",
+      "vx_mapChanged 2", "vx_mapBotLevelChanged 0", "vx_mapLimitTime 15", "vx_mapLimitScore 500"};
+  std::sort(state.begin(), state.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(state, expected);
+
+  // Chat both ways; the host's leading blanks travel, blanks alone do not.
+  peer->send("vx_chatMessage bob: hi all");
+  ASSERT_TRUE(waitFor([&] { return chat().find("bob: hi all") != std::string::npos; }));
+  peer->clear();
+  lobbyWindow.EDT_chatmessage->setText("   ");
+  lobbyWindow.BTN_sendChatMessage->click();
+  EXPECT_EQ(lobbyWindow.EDT_chatmessage->text(), "   ");
+  lobbyWindow.EDT_chatmessage->setText("  go");
+  lobbyWindow.BTN_sendChatMessage->click();
+  EXPECT_TRUE(lobbyWindow.EDT_chatmessage->text().isEmpty());
+  ASSERT_TRUE(peer->waitGot("vx_chatMessage hoster:   go"));
+  EXPECT_EQ(peer->lines(), std::vector<std::string>{"vx_chatMessage hoster:   go"});
+  EXPECT_NE(chat().find("hoster:   go"), std::string::npos);
+
+  // Each settings change is one line to the clients.
+  peer->clear();
+  lobbyWindow.CBO_map->setCurrentIndex(4);
+  ASSERT_TRUE(peer->waitGot("vx_mapChanged 4"));
+
+  // FIGHT waits for everybody present to be ready, the host included.
+  lobbyWindow.BTN_readyClick();
+  EXPECT_FALSE(lobbyWindow.BTN_ready->isEnabled());
+  ASSERT_TRUE(peer->waitGot("vx_playerReady 1"));
+  waitFor([] { return false; }, 60);
+  EXPECT_FALSE(lobbyWindow.BTN_createSession->isEnabled());
+  peer->send("vx_playerReady 2");
+  ASSERT_TRUE(peer->waitGot("vx_playerReady 2"));
+  ASSERT_TRUE(waitFor([&] { return lobbyWindow.BTN_createSession->isEnabled(); }));
+  EXPECT_TRUE(lobbyWindow.rows[1]->CBX_ready->isChecked());
+
+  peer->clear();
+  lobbyWindow.BTN_createSession->click();
+  ASSERT_TRUE(peer->waitGot("vx_conenctToRunningGame"));
+  EXPECT_EQ(peer->lines(), (std::vector<std::string>{"vx_svLoading", "vx_conenctToRunningGame"}));
+  ASSERT_EQ(launches.size(), 1u);
+  const std::vector<std::string> args = launches[0].args;
+  const std::vector<std::string> prefix = platform::splitAtBlanks(hostParameters(5, "office", kGamePort));
+  ASSERT_GE(args.size(), prefix.size());
+  EXPECT_TRUE(std::equal(prefix.begin(), prefix.end(), args.begin()));
+  // The lobby has ended quietly: no question, no close notice, servers stopped.
+  EXPECT_TRUE(closed());
+  EXPECT_TRUE(prompts.asked().empty()) << ::testing::PrintToString(askedTexts());
+  EXPECT_EQ(stored("server", "playerReserved_count"), "2");
+  EXPECT_EQ(stored("server", "playerReserved_name_2"), "bob");
+  EXPECT_EQ(stored("server", "map_cycleCurrent"), "5");
+  EXPECT_EQ(lobbyWindow.state().sessionState, lobby::SessionState::running);
+}
+
+TEST_F(Lobby, AnEngineThatEndsBeforeItsStartGivesTheClientsTheAbort) {
+  engineComesUp = false;
+  ASSERT_TRUE(open(true));
+  join();
+  lobbyWindow.BTN_readyClick();
+  peer->send("vx_playerReady 2");
+  ASSERT_TRUE(waitFor([&] { return lobbyWindow.BTN_createSession->isEnabled(); }));
+  peer->clear();
+  lobbyWindow.startGame();
+  ASSERT_TRUE(peer->waitGot("vx_svLoadingAbort"));
+  waitFor([] { return false; }, 60);
+  EXPECT_EQ(peer->lines(), (std::vector<std::string>{"vx_svLoading", "vx_svLoadingAbort"}));
+  EXPECT_EQ(launches.size(), 1u);
+  EXPECT_TRUE(closed());
+  EXPECT_TRUE(prompts.asked().empty());
+}
+
+TEST_F(Lobby, AHostAloneCanStartOnceReady) {
+  ASSERT_TRUE(open(true));
+  waitFor([] { return false; }, 40);
+  EXPECT_FALSE(lobbyWindow.BTN_createSession->isEnabled());
+  lobbyWindow.BTN_readyClick();
+  ASSERT_TRUE(waitFor([&] { return lobbyWindow.BTN_createSession->isEnabled(); }));
+}
+
+// ---- Closing ----
+
+TEST_F(Lobby, EscapeAskedAndAnsweredNoKeepsTheLobbyAndSendsNothing) {
+  ASSERT_TRUE(open(true));
+  join();
+  peer->clear();
+  prompts.answer(MsgButton::no);
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&lobbyWindow, &esc);
+  EXPECT_EQ(askedTexts(), std::vector<std::string>{"Leave the lobby?"});
+  EXPECT_TRUE(lobbyWindow.TME_main->isActive());
+  EXPECT_TRUE(serving());
+  waitFor([] { return false; }, 100);
+  EXPECT_TRUE(peer->seen().empty());
+}
+
+TEST_F(Lobby, TheHostLeavingTellsItsClientsTheSessionIsClosed) {
+  ASSERT_TRUE(open(true));
+  join();
+  peer->clear();
+  prompts.answer(MsgButton::yes);
+  lobbyWindow.BTN_exit->click();
+  ASSERT_TRUE(peer->waitGot("vx_sessionClosed"));
+  EXPECT_EQ(peer->lines(), std::vector<std::string>{"vx_sessionClosed"});
+  EXPECT_TRUE(closed());
+  EXPECT_EQ(askedTexts(), std::vector<std::string>{"Leave the lobby?"});
+}
+
+struct ClientClose {
+  const char* what;
+  const char* hostLine;  // empty: the client's user leaves
+  std::vector<std::string> messages;
+  std::vector<std::string> sentAfterJoin;
+};
+
+class ClientCloses : public Lobby, public ::testing::WithParamInterface<ClientClose> {};
+
+TEST_P(ClientCloses, EachWayOfClosingShowsAndSendsItsOwn) {
+  const ClientClose& c = GetParam();
+  ASSERT_TRUE(open(false, "", 3));
+  // Joining as a client: the [client] keys, then the request for the whole lobby.
+  ASSERT_TRUE(waitFor([&] { return !peer->seen().empty(); }));
+  EXPECT_EQ(peer->seen(), std::vector<std::string>{"127.0.0.1 vx_playerWantPlayInfo"});
+  EXPECT_EQ(stored("client", "last_ip"), kPeer);
+  EXPECT_EQ(stored("client", "session_name"), "office");
+  EXPECT_EQ(stored("client", "id"), "3");
+  EXPECT_FALSE(lobbyWindow.CBO_map->isEnabled());
+  peer->clear();
+  // The peer at 127.0.0.2 is the client's host here: its lines reach the client.
+  lobby::sendToPeer(peer->ep, "127.0.0.1", "vx_chatMessage host: welcome");
+  ASSERT_TRUE(waitFor([&] { return chat().find("host: welcome") != std::string::npos; }));
+  if (*c.hostLine) {
+    lobby::sendToPeer(peer->ep, "127.0.0.1", c.hostLine);
+  } else {
+    prompts.answer(MsgButton::yes);
+    lobbyWindow.BTN_exit->click();
+  }
+  ASSERT_TRUE(waitFor([&] { return closed(); })) << c.what;
+  EXPECT_EQ(askedTexts(), c.messages) << c.what;
+  waitFor([] { return false; }, 60);
+  std::vector<std::string> sent;
+  for (const std::string& l : peer->seen()) sent.push_back(l);
+  std::vector<std::string> expected;
+  for (const std::string& l : c.sentAfterJoin) expected.push_back("127.0.0.1 " + l);
+  EXPECT_EQ(sent, expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ClientCloses,
+    ::testing::Values(ClientClose{"closed by the host", "vx_sessionClosed", {"Closed by the host."}, {}},
+                      ClientClose{"kicked", "vx_playerKicked", {"Kicked."}, {}},
+                      ClientClose{"aborted start", "vx_svLoadingAbort", {"The host could not start."}, {}},
+                      ClientClose{"leaving", "", {"Leave the lobby?"}, {"vx_playerLeft 2"}}));
+
+// ---- The host's settings and the start ----
+
+TEST_F(Lobby, StoredMapNumberSelectsItsEntryAndAnythingElseTheFirst) {
+  const std::pair<const char*, int> cases[] = {{"0", 0}, {"9", 0}, {"3", 2}, {"5", 4}, {"x", 0}};
+  for (const auto& [stored, index] : cases) {
+    folder.write("varnix.ini", std::string("[server]\r\nmap_cycleCurrent=") + stored + "\r\n");
+    lobbyWindow.editState([](lobby::LobbyState& s) { return s.isHost = true; });
+    ASSERT_TRUE(lobbyWindow.buildSlotRows());
+    EXPECT_EQ(lobbyWindow.CBO_map->currentIndex(), index) << stored;
+  }
+}
+
+class ServerSettings : public SettingsFolderTest {
+ protected:
+  static lobby::LobbyState lobbyOf(int closedFrom) {
+    lobby::LobbyState s;
+    s.isHost = true;
+    s.mapIndex = 1;
+    s.timeLimit = "20";
+    s.scoreLimit = "";
+    lobby::setPlayer(s.rows[0], lobby::TInsertFormat{0, "hoster", 1, 1, 0, 0, 0, "10.0.0.1"});
+    for (int i = closedFrom; i < lobby::kSlotCount; ++i) lobby::closeSlot(s.rows[static_cast<size_t>(i)]);
+    return s;
+  }
+};
+
+TEST_F(ServerSettings, AHostAloneReservesOneNameOfEight) {
+  folder.write("varnix.ini", "[server]\r\nplayerReserved_name_2=earlier\r\n[single]\r\nbot_index_1=7\r\n");
+  writeServerSettings(lobbyOf(lobby::kSlotCount));
+  EXPECT_EQ(stored("server", "players_max"), "8");
+  EXPECT_EQ(stored("server", "playerReserved_count"), "1");
+  EXPECT_EQ(stored("server", "playerReserved_name_1"), "hoster");
+  EXPECT_EQ(stored("single", "bot_count"), "0");
+  EXPECT_EQ(stored("server", "limit_time"), "20");
+  EXPECT_EQ(stored("server", "limit_score"), "");
+  EXPECT_EQ(stored("server", "map_cycleCurrent"), "2");
+  EXPECT_EQ(stored("server", "map_cycleCount"), "1");
+  // Numbers beyond the counts keep what they held.
+  EXPECT_EQ(stored("server", "playerReserved_name_2"), "earlier");
+  EXPECT_EQ(stored("single", "bot_index_1"), "7");
+}
+
+TEST_F(ServerSettings, BotsAreNumberedByRosterAndByTheirReservedName) {
+  lobby::LobbyState s = lobbyOf(3);
+  ASSERT_TRUE(lobby::placeBot(s, 1, 2));
+  lobby::setPlayer(s.rows[2], lobby::TInsertFormat{2, "bob", 1, 1, 0, 0, 0, "10.0.0.2"});
+  writeServerSettings(s);
+  EXPECT_EQ(stored("server", "playerReserved_name_1"), "hoster");
+  EXPECT_EQ(stored("server", "playerReserved_name_2"), "volt-age");
+  EXPECT_EQ(stored("server", "playerReserved_name_3"), "bob");
+  EXPECT_EQ(stored("server", "playerReserved_count"), "3");
+  EXPECT_EQ(stored("server", "players_max"), "3");
+  EXPECT_EQ(stored("single", "bot_count"), "1");
+  EXPECT_EQ(stored("single", "bot_index_1"), "3");
+  EXPECT_EQ(stored("single", "bot_id_1"), "2");
+}
+
+TEST_F(ServerSettings, WithoutASettingsFileNothingIsWritten) {
+  iniSetFile(folder.path("missing/varnix.ini"));
+  writeServerSettings(lobbyOf(lobby::kSlotCount));
+  EXPECT_FALSE(folder.exists("missing/varnix.ini"));
+}
+
+// ---- The session creation dialog ----
+
+TEST_F(Lobby, ForbiddenCharactersOrARunningEngineKeepTheDialog) {
+  folder.write("varnix.ini", "[server]\r\nsession_name=office\r\n");
+  ASSERT_TRUE(createWindow.prepare());
+  EXPECT_EQ(createWindow.EDT_sessionName->text(), "office");
+  createWindow.EDT_sessionName->setText("of/fice");
+  createWindow.BTN_createClick();
+  ASSERT_EQ(prompts.asked().size(), 1u);
+  EXPECT_EQ(prompts.asked()[0].text.rfind("Not allowed:", 0), 0u) << prompts.asked()[0].text;
+  setProcesses({"acknex.exe"});
+  createWindow.EDT_sessionName->setText("lan");
+  createWindow.BTN_createClick();
+  ASSERT_EQ(prompts.asked().size(), 2u);
+  EXPECT_EQ(prompts.asked()[1].text, "An engine is running.");
+  EXPECT_EQ(prompts.asked()[1].kind, MsgKind::confirmation);
+  EXPECT_EQ(stored("server", "session_name"), "office");
+  // No lobby was opened.
+  EXPECT_FALSE(lobbyWindow.TME_main->isActive());
+}
+
+TEST_F(Lobby, AnEmptySessionNameIsAnnouncedAndGivenToTheEngineAsItIs) {
+  int port = 0;
+  for (int attempt = 0; attempt < 10 && !peer; ++attempt) {
+    port = freePort();
+    settings(port, "");
+    peer = std::make_unique<ScriptedPeer>(port);
+    if (!peer->serve()) peer.reset();
+  }
+  ASSERT_TRUE(peer);
+  ASSERT_TRUE(createWindow.prepare());
+  createWindow.EDT_sessionName->setText("");
+  std::string reply;
+  bool dialogHidden = false;
+  // Runs inside the lobby's modal run: discovery, then Ready and FIGHT end the lobby.
+  QTimer::singleShot(0, [&] {
+    dialogHidden = !createWindow.isVisible();
+    QUdpSocket udp;
+    udp.bind(QHostAddress(kPeer), 0);
+    udp.writeDatagram(QByteArray("vxClSessionRequest"), QHostAddress("127.0.0.1"), static_cast<quint16>(port));
+    waitFor([&] { return udp.hasPendingDatagrams(); });
+    if (udp.hasPendingDatagrams()) reply = udp.receiveDatagram().data().toStdString();
+    lobbyWindow.BTN_readyClick();
+    waitFor([&] { return lobbyWindow.BTN_createSession->isEnabled(); });
+    lobbyWindow.BTN_createSession->click();
+  });
+  createWindow.BTN_createClick();
+  EXPECT_TRUE(dialogHidden);
+  EXPECT_EQ(reply, "vxSession,, Canyon, 8,1, 127.0.0.1, open");
+  EXPECT_EQ(stored("server", "session_name"), "");
+  ASSERT_EQ(launches.size(), 1u);
+  const auto& args = launches[0].args;
+  const auto sn = std::find(args.begin(), args.end(), "-sn");
+  ASSERT_NE(sn, args.end());
+  ASSERT_LT(sn + 2, args.end());
+  EXPECT_EQ(*(sn + 1), "-port");
+  EXPECT_EQ(*(sn + 2), std::to_string(kGamePort));
+  EXPECT_FALSE(createWindow.isRunningModal());
+  EXPECT_FALSE(serving());
+}
+
+}  // namespace
