@@ -12,7 +12,6 @@
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
-#include <cstdio>
 
 #include "engine/notifications.h"
 #include "menuVersion.h"
@@ -33,6 +32,7 @@
 #include "settings/profile.h"
 #include "shell/About.h"
 #include "shell/credits.h"
+#include "shell/firstFrame.h"
 #include "shell/gameResoruces.h"
 #include "shell/gameResorucesForms.h"
 #include "shell/menuDialog.h"
@@ -83,6 +83,8 @@ TFRM_main::TFRM_main(QWidget* parent) : QMainWindow(parent) {
   firstShow = true;
   setWindowFlag(Qt::FramelessWindowHint, true);
   setFocusPolicy(Qt::StrongFocus);
+  // The start-up benchmark waits for the first frame.
+  if (qEnvironmentVariableIsSet("VARNIX_REPORT_FIRST_PAINT")) new FirstFrameReport(this);
 
   buildMenu();
   IMG_back = new PictureBox(this);
@@ -450,13 +452,5 @@ void TFRM_main::paintEvent(QPaintEvent* event) {
   if (musicAfterFirstPaint_) {
     musicAfterFirstPaint_ = false;
     QTimer::singleShot(0, this, [] { startMusic(); });
-  }
-  // The start-up benchmark waits for this line.
-  static const bool report = qEnvironmentVariableIsSet("VARNIX_REPORT_FIRST_PAINT");
-  static bool reported = false;
-  if (report && !reported) {
-    reported = true;
-    std::printf("painted\n");
-    std::fflush(stdout);
   }
 }
