@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -87,9 +88,8 @@ TFRM_main::TFRM_main(QWidget* parent) : QMainWindow(parent) {
   if (qEnvironmentVariableIsSet("VARNIX_REPORT_FIRST_PAINT")) new FirstFrameReport(this);
 
   buildMenu();
-  IMG_back = new PictureBox(this);
+  IMG_back = new BackgroundPicture(this);
   IMG_back->setObjectName("IMG_back");
-  IMG_back->setScaledContents(true);
   IMG_back->setMinimumSize(1, 1);
   setCentralWidget(IMG_back);
   STB_main = new QStatusBar(this);
@@ -253,17 +253,19 @@ void TFRM_main::showUser(const std::string& name) {
 void TFRM_main::loadBackground(const std::string& code) {
   if (menuFlags().noFullscreen) return;
   const std::string file = platform::programPath("menu/menuBack_" + code + ".bmp");
-  QPixmap picture;
   if (!platform::fileExists(file)) {
     settings::errorLog(settings::err::loadBackground146, file + ": file not found");
     return;
   }
-  if (!picture.load(QString::fromStdString(file))) {
+  // What is no picture at all is told at once; a picture that breaks off is told when it is taken in.
+  const QString name = QString::fromStdString(file);
+  if (!QImageReader(name).canRead()) {
     settings::errorLog(settings::err::loadBackground146, file + ": not a readable picture");
     return;
   }
-  IMG_back->setPixmap(picture);
-  IMG_back->update();
+  IMG_back->load(name, [file](const QString& error) {
+    settings::errorLog(settings::err::loadBackground146, file + ": " + error.toStdString());
+  });
 }
 
 void TFRM_main::finishStartup() {
