@@ -1,6 +1,7 @@
 // The engine's notifications, timed against a bare Unix-socket round trip measured in the same run: a
 // client that connects, sends the 24 bytes of a close record and reads a 4-byte answer from a server
-// thread that accepts, reads and answers, nothing else. Against it:
+// thread that accepts, reads and answers, nothing else (and, to show what an event loop adds, the same
+// served by the UI thread's event loop). Against it:
 //   delivery   our sender to our endpoint on the UI thread's event loop, with a handler that does nothing;
 //   whole call the plug-in's close export to the real main window, handling included (without the
 //              fixed pause the menu holds before it reacts).
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -63,17 +65,34 @@ bool readFully(int fd, char* out, size_t n) {
   return true;
 }
 
-// The floor: accept, read one record, answer, close; on a thread of its own, until told to stop.
+// The client's half of the floor: connect, send the record in one call, read the answer.
+void bareRoundTrip(const std::string& path, const char* record) {
+  const int c = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  socklen_t length = 0;
+  const sockaddr_un address = addressOf(path, length);
+  uint32_t answer;
+  if (::connect(c, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+      ::send(c, record, 8 + 16, MSG_NOSIGNAL) == 8 + 16) {
+    (void)!::read(c, &answer, 4);
+  }
+  ::close(c);
+}
+
+int listenAt(const std::string& path, int flags) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0);
+  socklen_t length = 0;
+  const sockaddr_un address = addressOf(path, length);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 || ::listen(fd, 16) != 0) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+  return fd;
+}
+
+// The floor: accept, read one record, answer, close; on a thread of its own, blocking in each call.
 class BareServer {
  public:
-  explicit BareServer(const std::string& path) : path_(path) {
-    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    socklen_t length = 0;
-    const sockaddr_un address = addressOf(path_, length);
-    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), length) != 0 || ::listen(fd_, 16) != 0) {
-      std::perror("bare server");
-      std::exit(1);
-    }
+  explicit BareServer(const std::string& path) : path_(path), fd_(listenAt(path, 0)) {
     thread_ = std::thread([this] {
       for (;;) {
         const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -88,29 +107,36 @@ class BareServer {
     });
   }
   ~BareServer() {
-    char record[8 + 16] = {'s'};
-    roundTrip(record);
+    const char stop[8 + 16] = {'s'};
+    bareRoundTrip(path_, stop);
     thread_.join();
     ::close(fd_);
   }
 
-  // The client's half: connect, send, read the answer.
-  void roundTrip(const char* record) const {
-    const int c = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    socklen_t length = 0;
-    const sockaddr_un address = addressOf(path_, length);
-    uint32_t answer;
-    if (::connect(c, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
-        ::send(c, record, 8 + 16, MSG_NOSIGNAL) == 8 + 16) {
-      (void)!::read(c, &answer, 4);
-    }
-    ::close(c);
-  }
-
  private:
   std::string path_;
-  int fd_ = -1;
+  int fd_;
   std::thread thread_;
+};
+
+// The same floor served by the UI thread's event loop, as the menu serves: what the loop itself adds.
+class LoopServer {
+ public:
+  explicit LoopServer(const std::string& path) : fd_(listenAt(path, SOCK_NONBLOCK)), notifier_(fd_, QSocketNotifier::Read) {
+    QObject::connect(&notifier_, &QSocketNotifier::activated, [fd = fd_] {
+      for (int c; (c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+        char record[8 + 16];
+        const uint32_t answer = 0;
+        if (readFully(c, record, sizeof record)) (void)!::write(c, &answer, 4);
+        ::close(c);
+      }
+    });
+  }
+  ~LoopServer() { ::close(fd_); }
+
+ private:
+  int fd_;
+  QSocketNotifier notifier_;
 };
 
 // The one thread that makes every call, as the engine's script thread would: it takes a batch, runs
@@ -207,25 +233,29 @@ int main(int argc, char** argv) {
   endpoint.setHandler([](uint32_t, const QByteArray&) { return 0u; });
   endpoint.setTitle(QByteArray("bench endpoint"));
 
-  const BareServer bare((runtime.path() + "/bare").toStdString());
+  const std::string barePath = (runtime.path() + "/bare").toStdString();
+  const std::string loopPath = (runtime.path() + "/loop").toStdString();
+  const BareServer bare(barePath);
+  const LoopServer loopServer(loopPath);
   char record[8 + 16] = {0, 0, 0, 0, 16};
   std::memcpy(record + 8, "menuAcknexClose", 16);
 
-  enum Kind { bareKind, deliveryKind, wholeKind };
-  const std::function<void()> calls[] = {
-      [&] { bare.roundTrip(record); },
+  enum Kind { bareKind, loopKind, deliveryKind, wholeKind, kinds };
+  const std::function<void()> calls[kinds] = {
+      [&] { bareRoundTrip(barePath, record); },
+      [&] { bareRoundTrip(loopPath, record); },
       [] { platform::sendCopyData("bench endpoint", 0, "menuAcknexClose", 16, 450); },
       [&] {
         if (sendClose() != 1024) std::fprintf(stderr, "the close notification found no menu\n");
       },
   };
   Sender sender;
-  std::vector<double> times[3];
+  std::vector<double> times[kinds];
   constexpr int batches = 20;
   const int perBatch = std::max(1, rounds / batches);
   for (int b = 0; b < batches; ++b) {
-    for (int k = 0; k < 3; ++k) {
-      const int kind = (b + k) % 3;
+    for (int k = 0; k < kinds; ++k) {
+      const int kind = (b + k) % kinds;
       const std::vector<double> t = sender.run(calls[kind], perBatch);
       times[kind].insert(times[kind].end(), t.begin(), t.end());
     }
@@ -234,7 +264,9 @@ int main(int argc, char** argv) {
   const double floor = medianMicros(times[bareKind]);
   const double delivery = medianMicros(times[deliveryKind]);
   const double whole = medianMicros(times[wholeKind]);
+  const double loopFloor = medianMicros(times[loopKind]);
   std::printf("bare connect+send+answer round trip: %.1f us\n", floor);
+  std::printf("the same served by an event loop: %.1f us, ratio %.2f\n", loopFloor, loopFloor / floor);
   std::printf("delivery (sender to an endpoint on the UI thread): %.1f us, ratio %.2f\n", delivery, delivery / floor);
   std::printf("plug-in's whole close call, handling included: %.1f us, ratio %.2f (aim <= 1.20)\n", whole,
               whole / floor);
