@@ -50,7 +50,8 @@ void TFRM_skinLoad::progressStep() {
   PGB_progress->setValue(PGB_progress->value() + 1);
   if (isVisible()) {
     raise();
-    activateWindow();
+    // Asking for the focus waits for the display's answer: only when another window took it.
+    if (!isActiveWindow()) activateWindow();
   }
   QCoreApplication::processEvents();
 }
