@@ -27,7 +27,7 @@ TFRM_skinLoad::TFRM_skinLoad(QWidget* parent) : QWidget(parent, Qt::FramelessWin
     const QString file = QString::fromStdString(splash);
     const QSize size = QImageReader(file).size();
     if (size.isValid()) {
-      Image1->resize(size);
+      Image1->setFixedSize(size);
       Image1->load(file, nullptr);
     }
   }

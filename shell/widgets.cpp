@@ -52,7 +52,8 @@ void BackgroundPicture::load(const QString& file, std::function<void(const QStri
   pending_ = PictureLoad::start(file, true);
   pendingFile_ = file;
   failed_ = std::move(failed);
-  if (isVisible()) pending_.scaleTo(size());
+  // A box of fixed size, or one on the screen, knows the size already: the worker need not wait.
+  if (isVisible() || minimumSize() == maximumSize()) pending_.scaleTo(size());
   update();
 }
 

@@ -40,8 +40,8 @@ class PictureBox : public QLabel {
 };
 
 // A picture stretched over the whole box, as the main window's background is. The file is decoded on a
-// worker thread and scaled there to the box's size once the box is shown; the box takes the picture in
-// when it is painted. Only the copy at the box's size is kept: when the box changes size, the file is
+// worker thread and scaled there to the box's size once that is known (a fixed size, or the box is
+// shown); the box takes the picture in when it is painted. Only the copy at the box's size is kept: when the box changes size, the file is
 // decoded again.
 class BackgroundPicture : public PictureBox {
   Q_OBJECT
