@@ -1,5 +1,7 @@
 // The yardstick for the menu's start-up: what Qt itself costs for a main window with a menu and a status
-// bar and 29 hidden dialogs of about 20 widgets each, with none of the menu's own work.
+// bar and 29 hidden dialogs of about 20 widgets each, with none of the menu's own work. Its window
+// covers the screen as the menu's does (a maximised window stays small without a window manager), and
+// it reports its first frame as the menu does.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,28 +12,16 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
-#include <cstdio>
 #include <vector>
 
-class Window : public QMainWindow {
- protected:
-  void paintEvent(QPaintEvent* e) override {
-    QMainWindow::paintEvent(e);
-    if (!reported_) {
-      reported_ = true;
-      std::printf("painted\n");
-      std::fflush(stdout);
-    }
-  }
-
- private:
-  bool reported_ = false;
-};
+#include "shell/firstFrame.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  Window w;
+  QMainWindow w;
+  new FirstFrameReport(&w);
   w.setWindowTitle("baseline menu");
   for (const char* m : {"Game", "Singleplayer", "Multiplayer", "Options", "Help"}) {
     QMenu* menu = w.menuBar()->addMenu(m);
@@ -52,6 +42,8 @@ int main(int argc, char** argv) {
     grid->addWidget(new QPushButton("&Ok"), 5, 0);
     dialogs.push_back(dialog);
   }
-  w.showMaximized();
+  w.setWindowFlags(Qt::FramelessWindowHint);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) w.setGeometry(QRect(QPoint(0, 0), screen->size()));
+  w.show();
   return app.exec();
 }

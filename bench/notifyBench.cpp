@@ -1,21 +1,31 @@
-// The engine's notifications, timed: how long the copy-data channel takes to deliver one record and
-// have it answered, against a bare Unix-socket round trip of the same size measured in the same run;
-// and how long the menu takes from the plug-in's close call to the end of its handling, without the
-// fixed pause the menu holds before it reacts.
+// The engine's notifications, timed against a bare Unix-socket round trip measured in the same run: a
+// client that connects, sends the 24 bytes of a close record and reads a 4-byte answer from a server
+// thread that accepts, reads and answers, nothing else (and, to show what an event loop adds, the same
+// served by the UI thread's event loop). Against it:
+//   delivery   our sender to our endpoint on the UI thread's event loop, with a handler that does nothing;
+//   whole call the plug-in's close export to the real main window, handling included (without the
+//              fixed pause the menu holds before it reacts).
+// One sending thread makes every call; the batches of the three kinds take turns in rotating
+// order, so a noisy moment of the machine falls on all of them alike.
 //   notifyBench PLUGIN_LIBRARY [ROUNDS]
 #include <dlfcn.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,7 +33,6 @@
 #include "platform/copyDataSend.h"
 #include "platform/programFolder.h"
 #include "shell/main.h"
-#include "shell/menuServices.h"
 
 namespace {
 
@@ -38,55 +47,159 @@ double micros(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::micro>(b - a).count();
 }
 
-// 8 header bytes + the text, answered with 4 bytes: what a notification costs without our channel.
-std::vector<double> bareRoundTrips(int rounds) {
-  int fds[2];
-  ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
-  std::thread echo([fd = fds[1], rounds] {
-    char buf[64];
-    for (int i = 0; i < rounds; ++i) {
-      if (::read(fd, buf, sizeof buf) <= 0) break;
-      const uint32_t answer = 0;
-      if (::write(fd, &answer, 4) != 4) break;
-    }
-  });
-  char record[8 + 16] = {};
-  std::memcpy(record + 8, "menuAcknexClose", 16);
-  std::vector<double> t;
-  for (int i = 0; i < rounds; ++i) {
-    const auto a = Clock::now();
-    if (::write(fds[0], record, sizeof record) != static_cast<ssize_t>(sizeof record)) break;
-    uint32_t answer;
-    if (::read(fds[0], &answer, 4) != 4) break;
-    t.push_back(micros(a, Clock::now()));
-  }
-  echo.join();
-  ::close(fds[0]);
-  ::close(fds[1]);
-  return t;
+sockaddr_un addressOf(const std::string& path, socklen_t& length) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.data(), path.size());
+  length = socklen_t(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+  return address;
 }
 
-// An endpoint on a thread with its own event loop, as the menu's UI thread would serve it.
-std::vector<double> channelRoundTrips(int rounds) {
-  QThread server;
-  auto* endpoint = new platform::CopyDataEndpoint;
-  endpoint->moveToThread(&server);
-  server.start();
-  QMetaObject::invokeMethod(endpoint, [endpoint] {
-    endpoint->setHandler([](uint32_t, const QByteArray&) { return 0u; });
-    endpoint->setTitle(QByteArray("bench endpoint"));
-  }, Qt::BlockingQueuedConnection);
-  std::vector<double> t;
-  for (int i = 0; i < rounds; ++i) {
-    const auto a = Clock::now();
-    platform::sendCopyData("bench endpoint", 0, "menuAcknexClose", 16, 450);
-    t.push_back(micros(a, Clock::now()));
+bool readFully(int fd, char* out, size_t n) {
+  while (n > 0) {
+    const ssize_t got = ::read(fd, out, n);
+    if (got <= 0) return false;
+    out += got;
+    n -= size_t(got);
   }
-  QMetaObject::invokeMethod(endpoint, [endpoint] { delete endpoint; }, Qt::BlockingQueuedConnection);
-  server.quit();
-  server.wait();
-  return t;
+  return true;
 }
+
+// The client's half of the floor: connect, send the record in one call, read the answer.
+void bareRoundTrip(const std::string& path, const char* record) {
+  const int c = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  socklen_t length = 0;
+  const sockaddr_un address = addressOf(path, length);
+  uint32_t answer;
+  if (::connect(c, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+      ::send(c, record, 8 + 16, MSG_NOSIGNAL) == 8 + 16) {
+    (void)!::read(c, &answer, 4);
+  }
+  ::close(c);
+}
+
+int listenAt(const std::string& path, int flags) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0);
+  socklen_t length = 0;
+  const sockaddr_un address = addressOf(path, length);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 || ::listen(fd, 16) != 0) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+  return fd;
+}
+
+// The floor: accept, read one record, answer, close; on a thread of its own, blocking in each call.
+class BareServer {
+ public:
+  explicit BareServer(const std::string& path) : path_(path), fd_(listenAt(path, 0)) {
+    thread_ = std::thread([this] {
+      for (;;) {
+        const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0) return;
+        char record[8 + 16];
+        const bool stop = !readFully(c, record, sizeof record) || record[0] == 's';
+        const uint32_t answer = 0;
+        if (!stop) (void)!::write(c, &answer, 4);
+        ::close(c);
+        if (stop) return;
+      }
+    });
+  }
+  ~BareServer() {
+    const char stop[8 + 16] = {'s'};
+    bareRoundTrip(path_, stop);
+    thread_.join();
+    ::close(fd_);
+  }
+
+ private:
+  std::string path_;
+  int fd_;
+  std::thread thread_;
+};
+
+// The same floor served by the UI thread's event loop, as the menu serves: what the loop itself adds.
+class LoopServer {
+ public:
+  explicit LoopServer(const std::string& path) : fd_(listenAt(path, SOCK_NONBLOCK)), notifier_(fd_, QSocketNotifier::Read) {
+    QObject::connect(&notifier_, &QSocketNotifier::activated, [fd = fd_] {
+      for (int c; (c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+        char record[8 + 16];
+        const uint32_t answer = 0;
+        if (readFully(c, record, sizeof record)) (void)!::write(c, &answer, 4);
+        ::close(c);
+      }
+    });
+  }
+  ~LoopServer() { ::close(fd_); }
+
+ private:
+  int fd_;
+  QSocketNotifier notifier_;
+};
+
+// The one thread that makes every call, as the engine's script thread would: it takes a batch, runs
+// it while the UI thread's event loop serves, and times each call as the sender sees it.
+class Sender {
+ public:
+  Sender() : thread_([this] { work(); }) {}
+  ~Sender() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+
+  std::vector<double> run(const std::function<void()>& call, int rounds) {
+    QEventLoop loop;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      call_ = &call;
+      rounds_ = rounds;
+      loop_ = &loop;
+      times_.clear();
+    }
+    wake_.notify_all();
+    loop.exec();
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::move(times_);
+  }
+
+ private:
+  void work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return quit_ || call_; });
+      if (quit_) return;
+      const std::function<void()>& call = *call_;
+      const int rounds = rounds_;
+      lock.unlock();
+      std::vector<double> t;
+      t.reserve(size_t(rounds));
+      for (int i = 0; i < rounds; ++i) {
+        const auto a = Clock::now();
+        call();
+        t.push_back(micros(a, Clock::now()));
+      }
+      lock.lock();
+      times_ = std::move(t);
+      call_ = nullptr;
+      QMetaObject::invokeMethod(loop_, &QEventLoop::quit, Qt::QueuedConnection);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  const std::function<void()>* call_ = nullptr;
+  int rounds_ = 0;
+  QEventLoop* loop_ = nullptr;
+  std::vector<double> times_;
+  bool quit_ = false;
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -97,45 +210,67 @@ int main(int argc, char** argv) {
   }
   const int rounds = argc > 2 ? std::max(10, std::atoi(argv[2])) : 2000;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir runtime;
+  qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
   qputenv("VARNIX_COPYDATA_SCOPE", QByteArray("bench-") + QByteArray::number(::getpid()));
   QApplication app(argc, argv);
-
-  const double bare = medianMicros(bareRoundTrips(rounds));
-  const double channel = medianMicros(channelRoundTrips(rounds));
-  std::printf("delivery: copy-data %.1f us, bare Unix socket %.1f us, ratio %.2f\n", channel, bare, channel / bare);
 
   // The real main window in a program folder of its own, holding the menu as the engine would reach it.
   QTemporaryDir folder;
   platform::setProgramFolder(folder.path().toStdString());
-  { FILE* f = std::fopen((folder.path() + "/menu.ini").toLocal8Bit().constData(), "wb");
+  {
+    FILE* f = std::fopen((folder.path() + "/menu.ini").toLocal8Bit().constData(), "wb");
     std::fputs("[main]\r\nnoMusic=1\r\nnoVideoSwitch=1\r\nnoFullscreen=1\r\n", f);
-    std::fclose(f); }
+    std::fclose(f);
+  }
   TFRM_main::noticePauseMs = 0;
   TFRM_main window;
   void* plugin = ::dlopen(argv[1], RTLD_NOW);
   auto* sendClose = plugin ? reinterpret_cast<int (*)()>(::dlsym(plugin, "Pontel_sendAcknexClose")) : nullptr;
   if (!sendClose) return std::fprintf(stderr, "cannot load %s\n", argv[1]), 1;
 
-  // engineStarted goes back to false at the end of the handling; each round sets it first.
-  std::vector<double> handled;
-  const int closeRounds = std::min(rounds, 300);
-  for (int i = 0; i < closeRounds; ++i) {
-    engineStarted = true;
-    std::atomic<bool> sent{false};
-    const auto a = Clock::now();
-    std::thread engine([&] {
-      sendClose();
-      sent = true;
-    });
-    QElapsedTimer guard;
-    guard.start();
-    while (engineStarted && guard.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    const auto b = Clock::now();
-    engine.join();
-    if (!engineStarted) handled.push_back(micros(a, b));
+  platform::CopyDataEndpoint endpoint;
+  endpoint.setHandler([](uint32_t, const QByteArray&) { return 0u; });
+  endpoint.setTitle(QByteArray("bench endpoint"));
+
+  const std::string barePath = (runtime.path() + "/bare").toStdString();
+  const std::string loopPath = (runtime.path() + "/loop").toStdString();
+  const BareServer bare(barePath);
+  const LoopServer loopServer(loopPath);
+  char record[8 + 16] = {0, 0, 0, 0, 16};
+  std::memcpy(record + 8, "menuAcknexClose", 16);
+
+  enum Kind { bareKind, loopKind, deliveryKind, wholeKind, kinds };
+  const std::function<void()> calls[kinds] = {
+      [&] { bareRoundTrip(barePath, record); },
+      [&] { bareRoundTrip(loopPath, record); },
+      [] { platform::sendCopyData("bench endpoint", 0, "menuAcknexClose", 16, 450); },
+      [&] {
+        if (sendClose() != 1024) std::fprintf(stderr, "the close notification found no menu\n");
+      },
+  };
+  Sender sender;
+  std::vector<double> times[kinds];
+  constexpr int batches = 20;
+  const int perBatch = std::max(1, rounds / batches);
+  for (int b = 0; b < batches; ++b) {
+    for (int k = 0; k < kinds; ++k) {
+      const int kind = (b + k) % kinds;
+      const std::vector<double> t = sender.run(calls[kind], perBatch);
+      times[kind].insert(times[kind].end(), t.begin(), t.end());
+    }
   }
-  std::printf("close notification handled %zu/%d times: %.1f us from the plug-in's call to the end of the "
-              "handling (without the menu's 1500 ms pause)\n", handled.size(), closeRounds, medianMicros(handled));
-  std::printf("(medians of %d and %d rounds)\n", rounds, closeRounds);
+
+  const double floor = medianMicros(times[bareKind]);
+  const double delivery = medianMicros(times[deliveryKind]);
+  const double whole = medianMicros(times[wholeKind]);
+  const double loopFloor = medianMicros(times[loopKind]);
+  std::printf("bare connect+send+answer round trip: %.1f us\n", floor);
+  std::printf("the same served by an event loop: %.1f us, ratio %.2f\n", loopFloor, loopFloor / floor);
+  std::printf("delivery (sender to an endpoint on the UI thread): %.1f us, ratio %.2f\n", delivery, delivery / floor);
+  std::printf("plug-in's whole close call, handling included: %.1f us, ratio %.2f (aim <= 1.20)\n", whole,
+              whole / floor);
+  std::printf("(medians of %d rounds each, in %d batches of rotating order, one sending thread for all)\n",
+              perBatch * batches, batches);
   return 0;
 }

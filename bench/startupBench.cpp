@@ -1,7 +1,12 @@
-// Start-up time (process start to the main window's first paint) and peak memory of the menu, each as
-// a ratio to the baseline program built beside it, both run the same way in the same run.
+// Start-up time (process start to the main window's first frame on the display) and peak memory of the
+// menu, each as a ratio to the baseline program built beside it, both run the same way in the same run.
 //   startupBench MENU_PROGRAM_FOLDER BASELINE_PROGRAM [RUNS]
-// Needs an X display (run it under xvfb-run).
+// Needs an X display of the menu's size (run it under xvfb-run -s "-screen 0 1280x1024x24").
+//
+// Fair to both: the runs alternate which program goes first, each program is ended normally and the
+// machine settles a moment before the next start; the memory is the peak one second after the first
+// frame, so what a program loads just after it (the menu's sound and music) counts; both programs
+// report their first frame through the same code and must paint windows of the same size.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -25,7 +31,11 @@ namespace {
 struct Sample {
   double ms = 0;
   long peakKb = 0;
+  std::string frame;  // "<width>x<height>" of the first frame
 };
+
+constexpr int settleMs = 300;
+constexpr int memoryAfterMs = 1000;
 
 long peakMemoryKb(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -36,7 +46,24 @@ long peakMemoryKb(pid_t pid) {
   return 0;
 }
 
-// Starts the program, waits (at most 30 s) for its "painted" line, reads its peak memory and ends it.
+void pauseMs(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Ends the program the way a session would (SIGTERM, on which the menu gives the desktop back), and
+// only after 5 s by force.
+void endProgram(pid_t pid) {
+  ::kill(pid, SIGTERM);
+  for (int i = 0; i < 500; ++i) {
+    if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
+    pauseMs(10);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+}
+
+// Starts the program, waits (at most 30 s) for its "painted" line, reads its peak memory a second
+// later and ends it.
 bool runOnce(const std::string& program, Sample& out) {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return false;
@@ -55,21 +82,25 @@ bool runOnce(const std::string& program, Sample& out) {
     return false;
   }
   std::string got;
-  bool painted = false;
-  while (!painted) {
+  size_t mark = std::string::npos;
+  while (mark == std::string::npos || got.find('\n', mark) == std::string::npos) {
     pollfd p{pipeFds[0], POLLIN, 0};
     if (::poll(&p, 1, 30000) <= 0) break;
     char buf[256];
     const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
     if (n <= 0) break;
     got.append(buf, static_cast<size_t>(n));
-    painted = got.find("painted\n") != std::string::npos;
+    mark = got.find("painted ");
   }
   const auto end = std::chrono::steady_clock::now();
+  const bool painted = mark != std::string::npos && got.find('\n', mark) != std::string::npos;
   out.ms = std::chrono::duration<double, std::milli>(end - start).count();
+  if (painted) {
+    out.frame = got.substr(mark + 8, got.find('\n', mark) - mark - 8);
+    pauseMs(memoryAfterMs);
+  }
   out.peakKb = peakMemoryKb(pid);
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
+  endProgram(pid);
   ::close(pipeFds[0]);
   return painted;
 }
@@ -105,20 +136,31 @@ int main(int argc, char** argv) {
   const std::string menu = (work / "game/menu.exe").string();
 
   std::vector<double> menuMs, baseMs, menuKb, baseKb;
+  std::string menuFrame, baseFrame;
   for (int i = 0; i < runs; ++i) {
-    Sample s;
-    if (!runOnce(baseline, s)) return std::fprintf(stderr, "baseline did not paint\n"), 1;
-    baseMs.push_back(s.ms);
-    baseKb.push_back(static_cast<double>(s.peakKb));
-    if (!runOnce(menu, s)) return std::fprintf(stderr, "menu did not paint\n"), 1;
-    menuMs.push_back(s.ms);
-    menuKb.push_back(static_cast<double>(s.peakKb));
+    // Rotating order: neither program always comes first after the settle, or always second.
+    for (int k = 0; k < 2; ++k) {
+      const bool menuTurn = (i + k) % 2 == 1;
+      Sample s;
+      pauseMs(settleMs);
+      if (!runOnce(menuTurn ? menu : baseline, s)) {
+        std::fprintf(stderr, "%s did not paint\n", menuTurn ? "menu" : "baseline");
+        std::filesystem::remove_all(work);
+        return 1;
+      }
+      (menuTurn ? menuMs : baseMs).push_back(s.ms);
+      (menuTurn ? menuKb : baseKb).push_back(static_cast<double>(s.peakKb));
+      (menuTurn ? menuFrame : baseFrame) = s.frame;
+    }
   }
   std::filesystem::remove_all(work);
 
   const double tm = median(menuMs), tb = median(baseMs), mm = median(menuKb), mb = median(baseKb);
-  std::printf("start-up to first paint: menu %.1f ms, baseline %.1f ms, ratio %.2f (aim <= 1.30)\n", tm, tb, tm / tb);
+  std::printf("start-up to first frame: menu %.1f ms, baseline %.1f ms, ratio %.2f (aim <= 1.30)\n", tm, tb, tm / tb);
   std::printf("peak memory:             menu %.0f KiB, baseline %.0f KiB, ratio %.2f (aim <= 1.30)\n", mm, mb, mm / mb);
-  std::printf("(median of %d runs each, alternating)\n", runs);
+  std::printf("first frame: menu %s, baseline %s%s\n", menuFrame.c_str(), baseFrame.c_str(),
+              menuFrame == baseFrame ? "" : "  (NOT THE SAME SIZE: the ratios compare unlike windows)");
+  std::printf("(medians of %d runs each, in rotating order; memory: peak %d ms after the first frame)\n", runs,
+              memoryAfterMs);
   return 0;
 }

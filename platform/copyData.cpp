@@ -69,15 +69,29 @@ class CopyDataConnection : public QObject {
   CopyDataConnection(CopyDataEndpoint* endpoint, int fd) : QObject(endpoint), endpoint_(endpoint), fd_(fd) {
     endpoint->connections_.append(this);
     age_.start();
-    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [this] { serve(); });
     // A deadline, not an idle timer: a peer that keeps sending a byte now and then must not hold its
     // place for ever.
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, [this] {
       if (!busy_ && !hasRecord()) drop();
     });
-    deadline_.start(endpoint->recordDeadlineMs_);
+  }
+
+  // Serves a peer just accepted. Our sender writes its record right after connecting, so it is
+  // usually here already: it is handled and answered at once, and only then does the connection get
+  // what waiting for more takes (its notifier, its deadline). The caller must expect the handler to
+  // run, and this object or the endpoint to be gone afterwards.
+  void start() {
+    readAvailable();
+    if (!isOpen()) return;
+    QPointer<CopyDataConnection> self(this);
+    deliverComplete();
+    if (!self || !isOpen() || busy_) return;
+    if (ended_ || !endpoint_) {
+      drop();
+      return;
+    }
+    watch();
   }
 
   ~CopyDataConnection() override {
@@ -125,11 +139,23 @@ class CopyDataConnection : public QObject {
     if (self && ended_ && isOpen() && !busy_) drop();
   }
 
-  void readAvailable() {
+  // Waits for more from the peer, within the deadline for a whole record.
+  void watch() {
+    if (!notifier_) {
+      notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+      connect(notifier_, &QSocketNotifier::activated, this, [this] { serve(); });
+    }
+    notifier_->setEnabled(true);
+    if (!deadline_.isActive() && endpoint_) deadline_.start(endpoint_->recordDeadlineMs_);
+  }
+
+  // Takes in what the peer has sent, until the socket is empty or, unless toTheEnd, until a whole
+  // record is here: the record is then handled without another look at the socket first.
+  void readAvailable(bool toTheEnd = false) {
     // Never hold more than one largest record: the rest waits in the socket until we get there.
     const qsizetype limit = headerBytes + qsizetype(CopyDataEndpoint::maxRecordBytes);
     char chunk[4096];
-    while (!ended_ && buffer_.size() < limit) {
+    while (!ended_ && buffer_.size() < limit && (toTheEnd || !hasRecord())) {
       const ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
       if (n > 0) {
         buffer_.append(chunk, qsizetype(n));
@@ -166,7 +192,7 @@ class CopyDataConnection : public QObject {
       CopyDataEndpoint::Handler handler = endpoint_->handler_;
       QPointer<CopyDataConnection> self(this);
       busy_ = true;
-      notifier_->setEnabled(false);
+      if (notifier_) notifier_->setEnabled(false);
       deadline_.stop();
       const uint32_t result = handler ? handler(dwData, bytes) : 0;
       if (!self) return;  // deleted while the handler ran a loop of its own: touch nothing
@@ -174,9 +200,11 @@ class CopyDataConnection : public QObject {
       if (!isOpen()) return;
       answer(result);
       if (!isOpen()) return;
-      notifier_->setEnabled(true);
-      // The next record has a deadline of its own.
-      deadline_.start(endpoint_ ? endpoint_->recordDeadlineMs_ : 0);
+      // The next record has a deadline of its own, started once the peer has its answer.
+      if (notifier_) {
+        notifier_->setEnabled(true);
+        deadline_.start(endpoint_ ? endpoint_->recordDeadlineMs_ : 0);
+      }
     }
   }
 
@@ -188,10 +216,13 @@ class CopyDataConnection : public QObject {
     do {
       n = ::send(fd_, out, sizeof out, MSG_NOSIGNAL | MSG_DONTWAIT);
     } while (n < 0 && errno == EINTR);
-    // A sender that stopped waiting is gone (EPIPE): nothing lost, unless it left more records. One
-    // that never reads its answers while sending more (a full buffer, or half an answer) is not a
-    // sender of ours.
-    if (n != ssize_t(sizeof out) && !(ended_ && n < 0 && errno == EPIPE)) drop();
+    // A sender that stopped waiting is gone (EPIPE): nothing lost, unless it left more records, which
+    // are still to be read. One that never reads its answers while sending more (a full buffer, or
+    // half an answer) is not a sender of ours.
+    const bool gone = n < 0 && errno == EPIPE;
+    if (gone && !ended_) readAvailable(true);
+    if (!isOpen()) return;
+    if (n != ssize_t(sizeof out) && !(gone && ended_)) drop();
   }
 
   void closeSocket() {
@@ -345,7 +376,10 @@ void CopyDataEndpoint::acceptPending() {
       ::close(fd);
       continue;
     }
-    (new CopyDataConnection(this, fd))->collect();
+    QPointer<CopyDataEndpoint> self(this);
+    (new CopyDataConnection(this, fd))->start();
+    // The handler may have destroyed the endpoint or taken it off its title.
+    if (!self || listenFd_ < 0) return;
   }
 }
 

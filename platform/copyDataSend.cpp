@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -64,20 +65,30 @@ bool waitFor(int fd, short events, int64_t deadline) {
   }
 }
 
-bool sendAll(int fd, const unsigned char* bytes, size_t length, int64_t deadline) {
-  while (length > 0) {
-    const ssize_t n = ::send(fd, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n > 0) {
-      bytes += n;
-      length -= size_t(n);
-      continue;
-    }
+// Sends every byte of the pieces, in one call when the socket takes them all (it nearly always does:
+// a notification is a few bytes), so the endpoint finds the record whole when it first looks.
+bool sendAll(int fd, iovec* pieces, int count, int64_t deadline) {
+  while (count > 0) {
+    msghdr message{};
+    message.msg_iov = pieces;
+    message.msg_iovlen = size_t(count);
+    const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (!waitFor(fd, POLLOUT, deadline)) return false;
       continue;
     }
-    return false;
+    if (n <= 0) return false;
+    size_t done = size_t(n);
+    while (count > 0 && done >= pieces->iov_len) {
+      done -= pieces->iov_len;
+      ++pieces;
+      --count;
+    }
+    if (count > 0) {
+      pieces->iov_base = static_cast<char*>(pieces->iov_base) + done;
+      pieces->iov_len -= done;
+    }
   }
   return true;
 }
@@ -193,8 +204,8 @@ int sendCopyData(const char* title, uint32_t dwData, const void* data, uint32_t 
     unsigned char header[8];
     putLe32(header, dwData);
     putLe32(header + 4, cbData);
-    if (!sendAll(fd, header, sizeof header, deadline) ||
-        !sendAll(fd, static_cast<const unsigned char*>(data), cbData, deadline)) {
+    iovec pieces[2] = {{header, sizeof header}, {const_cast<void*>(data), cbData}};
+    if (!sendAll(fd, pieces, cbData > 0 ? 2 : 1, deadline)) {
       result = copyDataFailed;
     } else {
       // The endpoint answers once its handler is done. We wait for that only as long as the

@@ -22,6 +22,12 @@ bool isBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
+std::string folded(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(foldCase(static_cast<unsigned char>(c)));
+  return out;
+}
+
 std::string oneLine(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
@@ -188,6 +194,33 @@ std::string IniDocument::serialize() const {
     out += l.end;
   }
   return out;
+}
+
+IniIndex::IniIndex(const IniDocument& document) {
+  // Keys of a later section of a name already seen are never found, as a document never finds them.
+  std::unordered_map<std::string, std::string>* current = nullptr;
+  for (const IniDocument::Line& line : document.lines_) {
+    if (line.kind == IniDocument::Kind::section) {
+      const auto [where, isNew] = sections_.try_emplace(folded(line.name));
+      current = isNew ? &where->second : nullptr;
+    } else if (line.kind == IniDocument::Kind::key && current) {
+      current->try_emplace(folded(line.name), line.text.substr(line.text.find('=') + 1));
+    }
+  }
+}
+
+std::optional<std::string> IniIndex::value(std::string_view section, std::string_view key) const {
+  const auto s = sections_.find(folded(section));
+  if (s == sections_.end()) return std::nullopt;
+  const auto k = s->second.find(folded(key));
+  if (k == s->second.end()) return std::nullopt;
+  return k->second;
+}
+
+std::optional<std::string> IniIndex::text(std::string_view section, std::string_view key) const {
+  const auto raw = value(section, key);
+  if (!raw) return std::nullopt;
+  return valueText(*raw);
 }
 
 }  // namespace settings

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The settings file format: "[section]" lines followed by "key=value" lines, names compared without
@@ -46,6 +47,7 @@ class IniDocument {
   std::string serialize() const;
 
  private:
+  friend class IniIndex;
   enum class Kind { other, section, key };
   struct Line {
     std::string text;  // without its line end
@@ -61,6 +63,23 @@ class IniDocument {
 
   std::string byteOrderMark_;  // the bytes in front of the first line, when there is one
   std::vector<Line> lines_;
+};
+
+// A document made for many lookups and no writes (the language file, read by every window at start):
+// each name is found at once instead of by a walk over the lines, so the cost of a file grows with its
+// size only. It answers exactly as the document does: the first section of a name, the first key of a
+// name in it, names without regard to letter case.
+class IniIndex {
+ public:
+  IniIndex() = default;
+  explicit IniIndex(const IniDocument& document);
+
+  std::optional<std::string> value(std::string_view section, std::string_view key) const;
+  std::optional<std::string> text(std::string_view section, std::string_view key) const;
+
+ private:
+  // Folded section name -> folded key name -> raw value.
+  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> sections_;
 };
 
 }  // namespace settings

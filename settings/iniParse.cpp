@@ -72,8 +72,12 @@ struct SharedSettings {
     if (!writable) return false;
     IniDocument changed = doc;
     changed.set(section, key, value);
+    std::string bytes = changed.serialize();
+    // A value written as it stands already changes no byte: the file is left as it is, without the
+    // cost of a safe replacement (the start-up writes one such value before its first frame).
+    if (bytes == doc.serialize()) return true;
     std::string error;
-    if (!platform::writeFileAtomically(path, changed.serialize(), error)) return false;
+    if (!platform::writeFileAtomically(path, bytes, error)) return false;
     doc = std::move(changed);
     stamp = FileStamp::of(path);
     return true;

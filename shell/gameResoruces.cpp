@@ -20,38 +20,38 @@ const std::string missingText = "-1";
 
 // Tables whose keys are "1".."N", stored at key - 1.
 template <size_t N>
-void loadNumbered(const settings::IniDocument& f, std::string_view section, std::array<std::string, N>& table) {
+void loadNumbered(const settings::IniIndex& f, std::string_view section, std::array<std::string, N>& table) {
   for (size_t i = 0; i < N; ++i) table[i] = languageText(f, section, std::to_string(i + 1));
 }
 
 // Tables whose keys are a prefix followed by the index 0..N-1.
 template <size_t N>
-void loadIndexed(const settings::IniDocument& f, std::string_view section, std::string_view prefix,
+void loadIndexed(const settings::IniIndex& f, std::string_view section, std::string_view prefix,
                  std::array<std::string, N>& table) {
   for (size_t i = 0; i < N; ++i) table[i] = languageText(f, section, std::string(prefix) + std::to_string(i));
 }
 
 }  // namespace
 
-const settings::IniDocument& loadLanguageFile(std::string_view fileName) {
-  // Start-up localises some twenty windows from the same file one after the other: it is parsed once
-  // for all of them, and again only when its bytes change.
+const settings::IniIndex& loadLanguageFile(std::string_view fileName) {
+  // Start-up localises some twenty windows from the same file one after the other: it is parsed and
+  // indexed once for all of them, and again only when its bytes change.
   static std::string cachedPath;
   static std::string cachedBytes;
-  static settings::IniDocument cachedDoc;
-  static const settings::IniDocument none;
+  static settings::IniIndex cachedDoc;
+  static const settings::IniIndex none;
   const std::string path = platform::programPath(fileName);
   platform::ReadResult r = platform::readWholeFile(path);
   if (r.status != platform::ReadStatus::ok) return none;
   if (path != cachedPath || r.bytes != cachedBytes) {
-    cachedDoc = settings::IniDocument::parse(r.bytes);
+    cachedDoc = settings::IniIndex(settings::IniDocument::parse(r.bytes));
     cachedPath = path;
     cachedBytes = std::move(r.bytes);
   }
   return cachedDoc;
 }
 
-std::string languageText(const settings::IniDocument& file, std::string_view section, std::string_view key) {
+std::string languageText(const settings::IniIndex& file, std::string_view section, std::string_view key) {
   // Quotes around a text keep the blanks at its ends (a message that the program continues with a name
   // needs its trailing blank).
   return file.text(section, key).value_or(missingText);
@@ -63,7 +63,7 @@ const std::string& languageMessage(int key) {
 }
 
 void loadLanguageTables() {
-  const settings::IniDocument& f = loadLanguageFile("language.ini");
+  const settings::IniIndex& f = loadLanguageFile("language.ini");
 
   loadNumbered(f, "res_levelNames", res_levelNames);
   loadNumbered(f, "res_levelTexts", res_levelTexts);

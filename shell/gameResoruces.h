@@ -56,8 +56,8 @@ void loadLanguageTables();
 
 // The language file by name in the program folder; empty when missing or unreadable. The reference
 // holds until the next call.
-const settings::IniDocument& loadLanguageFile(std::string_view fileName);
+const settings::IniIndex& loadLanguageFile(std::string_view fileName);
 
 // A text of the language file, trimmed like the platform's profile reader does (quotes around it keep
 // its blanks), or "-1".
-std::string languageText(const settings::IniDocument& file, std::string_view section, std::string_view key);
+std::string languageText(const settings::IniIndex& file, std::string_view section, std::string_view key);

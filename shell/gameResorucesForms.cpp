@@ -209,7 +209,7 @@ void applyText(std::string_view value, QObject* component) {
 }
 
 bool localizeForm(QWidget* window, std::string_view fileName) {
-  const settings::IniDocument& file = loadLanguageFile(fileName);
+  const settings::IniIndex& file = loadLanguageFile(fileName);
   const std::string section = window->objectName().toStdString();
   // The caption is set even when the file has no text for it: the player then sees "-1".
   window->setWindowTitle(platform::fromCp1252(languageText(file, section, "title")));

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,7 +13,6 @@
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
-#include <cstdio>
 
 #include "engine/notifications.h"
 #include "menuVersion.h"
@@ -33,6 +33,7 @@
 #include "settings/profile.h"
 #include "shell/About.h"
 #include "shell/credits.h"
+#include "shell/firstFrame.h"
 #include "shell/gameResoruces.h"
 #include "shell/gameResorucesForms.h"
 #include "shell/menuDialog.h"
@@ -83,11 +84,12 @@ TFRM_main::TFRM_main(QWidget* parent) : QMainWindow(parent) {
   firstShow = true;
   setWindowFlag(Qt::FramelessWindowHint, true);
   setFocusPolicy(Qt::StrongFocus);
+  // The start-up benchmark waits for the first frame.
+  if (qEnvironmentVariableIsSet("VARNIX_REPORT_FIRST_PAINT")) new FirstFrameReport(this);
 
   buildMenu();
-  IMG_back = new PictureBox(this);
+  IMG_back = new BackgroundPicture(this);
   IMG_back->setObjectName("IMG_back");
-  IMG_back->setScaledContents(true);
   IMG_back->setMinimumSize(1, 1);
   setCentralWidget(IMG_back);
   STB_main = new QStatusBar(this);
@@ -251,17 +253,19 @@ void TFRM_main::showUser(const std::string& name) {
 void TFRM_main::loadBackground(const std::string& code) {
   if (menuFlags().noFullscreen) return;
   const std::string file = platform::programPath("menu/menuBack_" + code + ".bmp");
-  QPixmap picture;
   if (!platform::fileExists(file)) {
     settings::errorLog(settings::err::loadBackground146, file + ": file not found");
     return;
   }
-  if (!picture.load(QString::fromStdString(file))) {
+  // What is no picture at all is told at once; a picture that breaks off is told when it is taken in.
+  const QString name = QString::fromStdString(file);
+  if (!QImageReader(name).canRead()) {
     settings::errorLog(settings::err::loadBackground146, file + ": not a readable picture");
     return;
   }
-  IMG_back->setPixmap(picture);
-  IMG_back->update();
+  IMG_back->load(name, [file](const QString& error) {
+    settings::errorLog(settings::err::loadBackground146, file + ": " + error.toStdString());
+  });
 }
 
 void TFRM_main::finishStartup() {
@@ -450,13 +454,5 @@ void TFRM_main::paintEvent(QPaintEvent* event) {
   if (musicAfterFirstPaint_) {
     musicAfterFirstPaint_ = false;
     QTimer::singleShot(0, this, [] { startMusic(); });
-  }
-  // The start-up benchmark waits for this line.
-  static const bool report = qEnvironmentVariableIsSet("VARNIX_REPORT_FIRST_PAINT");
-  static bool reported = false;
-  if (report && !reported) {
-    reported = true;
-    std::printf("painted\n");
-    std::fflush(stdout);
   }
 }

@@ -5,7 +5,7 @@
 
 #include "platform/copyData.h"
 
-class PictureBox;
+class BackgroundPicture;
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -55,7 +55,7 @@ class TFRM_main : public QMainWindow {
   QAction* About1;
   QAction* N5;
   QAction* Credits2;
-  PictureBox* IMG_back;
+  BackgroundPicture* IMG_back;
   QStatusBar* STB_main;
   StatusPanel* PNL_user;
   StatusPanel* PNL_version;

@@ -3,8 +3,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPixmap>
-#include <QProgressBar>
+#include <QImageReader>
+#include <QPainter>
 #include <QScreen>
 
 #include "platform/fileOps.h"
@@ -17,22 +17,23 @@ TFRM_skinLoad::TFRM_skinLoad(QWidget* parent) : QWidget(parent, Qt::FramelessWin
   setObjectName("FRM_skinLoad");
   setWindowTitle("Loading...");
   setFixedSize(450, 391);
-  Image1 = new PictureBox(this);
+  Image1 = new BackgroundPicture(this);
   Image1->setObjectName("Image1");
   Image1->setGeometry(0, 0, 450, 375);
   const std::string splash = platform::programPath("menu/splash.bmp");
   if (platform::fileExists(splash)) {
-    QPixmap picture(QString::fromStdString(splash));
-    if (!picture.isNull()) {
-      Image1->setPixmap(picture);
-      Image1->resize(picture.size());
+    // Sized to the picture from its header; the picture itself is decoded while the language tables
+    // load, and is there for the splash's first paint.
+    const QString file = QString::fromStdString(splash);
+    const QSize size = QImageReader(file).size();
+    if (size.isValid()) {
+      Image1->setFixedSize(size);
+      Image1->load(file, nullptr);
     }
   }
-  PGB_progress = new QProgressBar(this);
+  PGB_progress = new SplashProgress(this);
   PGB_progress->setObjectName("PGB_progress");
   PGB_progress->setGeometry(0, 375, 449, 16);
-  PGB_progress->setMinimum(0);
-  PGB_progress->setTextVisible(false);
   if (QScreen* s = QGuiApplication::primaryScreen()) {
     const QRect area = s->geometry();
     move(area.center() - rect().center());
@@ -49,7 +50,8 @@ void TFRM_skinLoad::progressStep() {
   PGB_progress->setValue(PGB_progress->value() + 1);
   if (isVisible()) {
     raise();
-    activateWindow();
+    // Asking for the focus waits for the display's answer: only when another window took it.
+    if (!isActiveWindow()) activateWindow();
   }
   QCoreApplication::processEvents();
 }
@@ -64,4 +66,27 @@ int TFRM_skinLoad::progressMaximum() const {
 
 void TFRM_skinLoad::closeEvent(QCloseEvent* event) {
   event->ignore();
+}
+
+void SplashProgress::setMaximum(int n) {
+  maximum_ = n;
+  update();
+}
+
+void SplashProgress::setValue(int v) {
+  if (v == value_) return;
+  value_ = v;
+  update();
+}
+
+void SplashProgress::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QPalette& colours = palette();
+  p.fillRect(rect(), colours.color(QPalette::Base));
+  p.setPen(colours.color(QPalette::Mid));
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  if (maximum_ <= 0 || value_ <= 0) return;
+  const QRect inside = rect().adjusted(1, 1, -1, -1);
+  const int filled = int(qint64(inside.width()) * qMin(value_, maximum_) / maximum_);
+  p.fillRect(QRect(inside.topLeft(), QSize(filled, inside.height())), colours.color(QPalette::Highlight));
 }

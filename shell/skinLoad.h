@@ -1,8 +1,26 @@
 #pragma once
 #include <QWidget>
 
-class PictureBox;
-class QProgressBar;
+class BackgroundPicture;
+
+// The splash's progress bar: a plain filled bar. A step only marks the bar for repainting, which the
+// next turn of the event loop does; a styled bar would paint itself at once on every step.
+class SplashProgress : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SplashProgress(QWidget* parent = nullptr) : QWidget(parent) {}
+  void setMaximum(int n);
+  void setValue(int v);
+  int value() const { return value_; }
+  int maximum() const { return maximum_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int value_ = 0;
+  int maximum_ = 100;
+};
 
 // The splash window shown while the menu starts. It is the first window and lives, hidden, until the
 // program ends; it refuses to be closed, so only the main window can end the program.
@@ -22,7 +40,7 @@ class TFRM_skinLoad : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  PictureBox* Image1;
-  QProgressBar* PGB_progress;
+  BackgroundPicture* Image1;
+  SplashProgress* PGB_progress;
 };
 extern TFRM_skinLoad* FRM_skinLoad;

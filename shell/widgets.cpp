@@ -1,10 +1,12 @@
 #include "widgets.h"
 
 #include <QHelpEvent>
+#include <QImage>
 #include <QPainter>
 #include <QStyle>
 #include <QTextDocument>
 #include <QToolTip>
+#include <utility>
 
 StatusPanel::StatusPanel(const QString& text, QWidget* parent) : QLabel(text, parent) {
   setTextFormat(Qt::PlainText);
@@ -44,4 +46,50 @@ bool StatusPanel::event(QEvent* event) {
     return true;
   }
   return QLabel::event(event);
+}
+
+void BackgroundPicture::load(const QString& file, std::function<void(const QString&)> failed) {
+  pending_ = PictureLoad::start(file, true);
+  pendingFile_ = file;
+  failed_ = std::move(failed);
+  // A box of fixed size, or one on the screen, knows the size already: the worker need not wait.
+  if (isVisible() || minimumSize() == maximumSize()) pending_.scaleTo(size());
+  update();
+}
+
+void BackgroundPicture::takeIn() {
+  if (!pending_.isPending()) return;
+  QString error;
+  QImage picture = pending_.take(size(), &error);
+  const std::function<void(const QString&)> failed = std::exchange(failed_, nullptr);
+  if (picture.isNull()) {
+    if (failed) failed(error);
+    return;
+  }
+  shownFile_ = pendingFile_;
+  // The size may have changed while it was scaled.
+  if (picture.size() != size()) picture = picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  setPixmap(QPixmap::fromImage(std::move(picture)));
+}
+
+void BackgroundPicture::showEvent(QShowEvent* event) {
+  // Laid out by now: the size the picture is scaled to while the rest of the start goes on.
+  pending_.scaleTo(size());
+  PictureBox::showEvent(event);
+}
+
+void BackgroundPicture::resizeEvent(QResizeEvent* event) {
+  PictureBox::resizeEvent(event);
+  if (!isVisible()) return;
+  if (!pending_.isPending() && !shownFile_.isEmpty() && pixmap().size() != size()) {
+    // Only the copy at the old size is kept: decoded again. Should the file be gone meanwhile, the
+    // old copy stays.
+    load(shownFile_, nullptr);
+  }
+  pending_.scaleTo(size());
+}
+
+void BackgroundPicture::paintEvent(QPaintEvent* event) {
+  takeIn();
+  PictureBox::paintEvent(event);
 }

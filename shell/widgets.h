@@ -4,7 +4,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QWidget>
+#include <functional>
 #include <optional>
+
+#include "shell/pictureLoad.h"
 
 // The kinds of control that localisation tells apart but that share a Qt class. Everything else maps
 // to a plain Qt widget:
@@ -34,6 +37,32 @@ class PictureBox : public QLabel {
   Q_OBJECT
  public:
   using QLabel::QLabel;
+};
+
+// A picture stretched over the whole box, as the main window's background is. The file is decoded on a
+// worker thread and scaled there to the box's size once that is known (a fixed size, or the box is
+// shown); the box takes the picture in when it is painted. Only the copy at the box's size is kept: when the box changes size, the file is
+// decoded again.
+class BackgroundPicture : public PictureBox {
+  Q_OBJECT
+ public:
+  using PictureBox::PictureBox;
+  // Shows the picture in file from the box's next paint on. failed runs with the reason when the file
+  // turns out to be no readable picture; the previous picture stays then.
+  void load(const QString& file, std::function<void(const QString&)> failed);
+  // Takes in a picture still being decoded, waiting for it.
+  void takeIn();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  PictureLoad pending_;
+  QString pendingFile_;
+  std::function<void(const QString&)> failed_;
+  QString shownFile_;
 };
 
 // One panel of a status bar: its text is set by the program, never by localisation. Its width comes

@@ -134,6 +134,25 @@ TEST(CopyDataEndpoint, DeliversRecordsInOrderOnItsThreadAndAnswersEachWithItsHan
   EXPECT_EQ(r.got[3].bytes, QByteArray(text.data(), qsizetype(text.size())));
 }
 
+// A peer that hangs up without waiting for its answers still has every record it sent delivered,
+// also when they fill more than one read and are already there when the peer is accepted.
+TEST(CopyDataEndpoint, DeliversEveryRecordOfAPeerThatHungUpWithoutWaiting) {
+  RecordingEndpoint r("copy-data hung up");
+  const std::string big(6000, 'b');
+  {
+    RawPeer peer("copy-data hung up");
+    ASSERT_TRUE(peer.connected());
+    peer.send(record(1, big) + record(2, "small") + record(3, big));
+  }
+  serveUntil([&] { return r.got.size() == 3; }, 5000);
+  ASSERT_EQ(r.got.size(), 3u);
+  EXPECT_EQ(r.got[0].bytes.size(), qsizetype(big.size()));
+  EXPECT_EQ(r.got[1].bytes, QByteArray("small"));
+  EXPECT_EQ(r.got[2].dwData, 3u);
+  serveUntil([&] { return r.endpoint.openConnections() == 0; }, 3000);
+  EXPECT_EQ(r.endpoint.openConnections(), 0);
+}
+
 TEST(CopyDataEndpoint, IsFoundUnderItsCurrentTitleOnly) {
   const std::string longTitle = std::string(200, 'x') + "a";
   CopyDataEndpoint endpoint;

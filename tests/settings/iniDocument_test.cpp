@@ -147,3 +147,49 @@ TEST(IniDocument, ByteOrderMarkHidesNoSectionAndStaysInPlace) {
   const IniDocument later = IniDocument::parse("\r\n" + bom + "[player]\r\nname=ace\r\n");
   EXPECT_FALSE(later.hasSection("player"));
 }
+
+// The index of a document answers every lookup exactly as the document does: first section of a
+// name, first key of a name in it, case folded, nothing for what is missing.
+TEST(IniIndex, AnswersAsTheDocumentDoes) {
+  const IniDocument d = IniDocument::parse(
+      "k=before any section\r\n[a]\r\nk=1\r\nK=2\r\n  spaced  =  v  \r\n[A]\r\nk=3\r\nj=4\r\n[b]\r\n;j=hidden\r\n"
+      "url=x=y\r\n[S\xC4]\r\nk=\"q\"\r\n[]\r\nempty=1\r\n");
+  const settings::IniIndex index(d);
+  const std::pair<const char*, const char*> lookups[] = {
+      {"a", "k"}, {"A", "K"}, {"a", "j"}, {"a", "spaced"}, {"b", "url"}, {"b", ";j"}, {"b", "j"},
+      {"s\xE4", "K"}, {"", "empty"}, {"", "k"}, {"nosuch", "k"}, {"a", "nosuch"}, {"b", "k"},
+  };
+  for (const auto& [section, key] : lookups) {
+    EXPECT_EQ(index.value(section, key), d.value(section, key)) << section << " " << key;
+    EXPECT_EQ(index.text(section, key), d.text(section, key)) << section << " " << key;
+  }
+  EXPECT_EQ(index.value("a", "k"), "1");
+  EXPECT_FALSE(index.value("a", "j"));  // only in the second [A]
+  EXPECT_EQ(index.text("s\xE4", "k"), "q");
+}
+
+// The same on damaged files: random lines over a few names in varying case.
+TEST(IniIndex, AgreesWithTheDocumentOnRandomFiles) {
+  std::mt19937 rng(11);
+  const char* const names[] = {"a", "A", "b", "\xC4", "\xE4", " a ", "k", "K"};
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes;
+    for (int line = int(rng() % 30); line > 0; --line) {
+      const char* name = names[rng() % std::size(names)];
+      switch (rng() % 4) {
+        case 0: bytes += std::string("[") + name + "]"; break;
+        case 1: bytes += std::string(name) + "=" + std::to_string(rng() % 100); break;
+        case 2: bytes += std::string(";") + name + "=x"; break;
+        default: bytes += std::string(name); break;
+      }
+      bytes += rng() % 2 ? "\r\n" : "\n";
+    }
+    const IniDocument d = IniDocument::parse(bytes);
+    const settings::IniIndex index(d);
+    for (const char* section : names) {
+      for (const char* key : names) {
+        ASSERT_EQ(index.value(section, key), d.value(section, key)) << "round " << round << ": " << bytes;
+      }
+    }
+  }
+}

@@ -136,6 +136,27 @@ TEST_F(SettingsTest, EveryWriteReachesTheFileAndOtherLinesSurvive) {
   EXPECT_EQ(folder.read("varnix.ini"), "; kept by hand\n[player]\nname=ace\nskin=2\r\n\n[gfx]\nnexus=100\n");
 }
 
+// Writing what the file holds already replaces nothing; once the engine has changed the file, the
+// same write replaces the engine's value again.
+TEST_F(SettingsTest, AWriteThatChangesNoByteLeavesTheFileAsItIs) {
+  folder.write("varnix.ini", "[single]\r\nresult=none\r\n");
+  ASSERT_TRUE(iniOpen());
+  const auto inode = [&] {
+    struct stat info {};
+    ::stat(folder.path("varnix.ini").c_str(), &info);
+    return info.st_ino;
+  };
+  const ino_t before = inode();
+  ASSERT_TRUE(iniWriteString("single", "result", "none"));
+  EXPECT_EQ(inode(), before);
+
+  folder.write("varnix.ini", "[single]\r\nresult=win\r\n");
+  ASSERT_TRUE(iniWriteString("single", "result", "none"));
+  EXPECT_EQ(folder.read("varnix.ini"), "[single]\r\nresult=none\r\n");
+  ASSERT_TRUE(iniWriteString("single", "result", "win"));
+  EXPECT_EQ(folder.read("varnix.ini"), "[single]\r\nresult=win\r\n");
+}
+
 TEST_F(SettingsTest, ReadsSeeChangesMadeByOtherPrograms) {
   storeRaw("1");
   EXPECT_EQ(iniReadInteger("t", "k"), 1);

@@ -61,3 +61,27 @@ TEST(LanguageTables, BinaryOrTruncatedFileNeverBreaksLoading) {
 }
 
 }  // namespace
+
+namespace {
+
+// A second section of a name and a second key of a name are never read, as the platform's reader
+// never reads them; names match in any case; a file changed since the last load is read again.
+TEST(LanguageTables, FirstSectionAndKeyOfANameCountAndAChangedFileIsReadAgain) {
+  TempProgramFolder folder;
+  folder.write("language.ini",
+               "[res_levelNames]\r\n1=Canyon\r\n1=Second key\r\n"
+               "[RES_LEVELNAMES]\r\n2=In a second section\r\n"
+               "[Res_Msgdialog]\r\nYES=Ja\r\n");
+  loadLanguageTables();
+  EXPECT_EQ(res_levelNames[0], "Canyon");
+  EXPECT_EQ(res_levelNames[1], "-1");
+  EXPECT_EQ(res_msgdialog.yes, "Ja");
+  EXPECT_EQ(res_msgdialog.no, "-1");
+
+  folder.write("language.ini", "[res_levelNames]\r\n1=Canyons\r\n");
+  loadLanguageTables();
+  EXPECT_EQ(res_levelNames[0], "Canyons");
+  EXPECT_EQ(res_msgdialog.yes, "-1");
+}
+
+}  // namespace

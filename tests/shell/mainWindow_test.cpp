@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
+
 #include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
@@ -284,6 +287,56 @@ TEST_F(MainWindowSwitches, WindowedWithMarkerIsANormalFramedWindowWithoutBackgro
   EXPECT_FALSE(w.windowFlags() & Qt::FramelessWindowHint);
   EXPECT_TRUE(w.IMG_back->pixmap().isNull());
   EXPECT_EQ(folder.read("menuError.log").find("[146]"), std::string::npos);
+}
+
+namespace {
+
+// A picture as the bytes of a bitmap file: the left half red, the right half blue.
+std::string twoColourBitmap(int width, int height) {
+  QImage img(width, height, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  for (int y = 0; y < height; ++y) {
+    for (int x = width / 2; x < width; ++x) img.setPixelColor(x, y, Qt::blue);
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  img.save(&buffer, "BMP");
+  return bytes.toStdString();
+}
+
+}  // namespace
+
+// The background is stretched over the whole box, and it is the box's own size that is kept, also
+// after the box changes size; a file that is no picture is logged, and the picture before it stays.
+TEST_F(MainWindowSwitches, BackgroundCoversTheBoxAtItsSizeAndABrokenOneKeepsThePrevious) {
+  folder.write("menu.ini", menuIni(false, true, false));
+  folder.write("menu/menuGfx.skn", "marker");
+  const std::string good = twoColourBitmap(64, 48);
+  folder.write("menu/menuBack_000.bmp", good);
+  TFRM_main w;
+  w.setGeometry(0, 0, 400, 300);
+  w.show();
+  const QSize box = w.IMG_back->size();
+  w.IMG_back->takeIn();
+  ASSERT_FALSE(w.IMG_back->pixmap().isNull());
+  QImage shown = w.IMG_back->pixmap().toImage();
+  EXPECT_EQ(shown.size(), box);
+  EXPECT_EQ(shown.pixelColor(1, 1), QColor(Qt::red));
+  EXPECT_EQ(shown.pixelColor(box.width() - 2, box.height() - 2), QColor(Qt::blue));
+
+  w.resize(600, 500);
+  QCoreApplication::processEvents();
+  w.IMG_back->takeIn();
+  EXPECT_NE(w.IMG_back->size(), box);
+  EXPECT_EQ(w.IMG_back->pixmap().size(), w.IMG_back->size());
+
+  folder.write("menu/menuBack_101.bmp", "[not]\r\na=picture\r\n");
+  w.loadBackground("101");
+  w.IMG_back->takeIn();
+  EXPECT_NE(folder.log().find("Could not load background image![146]"), std::string::npos) << folder.log();
+  EXPECT_EQ(w.IMG_back->pixmap().toImage().pixelColor(1, 1), QColor(Qt::red));
+  w.hide();
 }
 
 TEST_F(MainWindowSwitches, MissingMarkerLogsAndKeepsTheDesignLook) {

@@ -1,0 +1,42 @@
+#pragma once
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <future>
+#include <memory>
+
+// A picture file decoded on a worker thread, so that reading and decoding overlap with the creation of
+// the windows instead of holding up the first frame. A picture shown at another size than its own is
+// scaled there too, once the size is known, and only the scaled copy is kept.
+class PictureLoad {
+ public:
+  PictureLoad() = default;
+  PictureLoad(PictureLoad&&) = default;
+  PictureLoad& operator=(PictureLoad&&) = default;
+  ~PictureLoad();
+
+  // Starts decoding file. With scaled, the picture is kept only at the size given by scaleTo (or at
+  // take, when no size was given by then); without, at its own size.
+  static PictureLoad start(const QString& file, bool scaled);
+
+  bool isPending() const { return job_ != nullptr; }
+  // The size to smooth-scale the picture to; the first size given counts.
+  void scaleTo(QSize size);
+  // Waits for the picture and ends the load. A null image, with the reason in error, when the file
+  // could not be read or decoded.
+  QImage take(QSize size, QString* error = nullptr);
+
+ private:
+  struct Result {
+    QImage image;
+    QString error;
+  };
+  struct Job {
+    // Declared first, so destroyed last: a worker still waiting for its size learns that none comes
+    // before anybody waits for the worker.
+    std::future<Result> result;
+    std::promise<QSize> size;
+    bool sizeGiven = false;
+  };
+  std::unique_ptr<Job> job_;
+};
