@@ -18,54 +18,19 @@ if [ "${5:-}" != "--inside" ]; then
 fi
 
 source "$(dirname "$0")/lib.sh"
-trap 'rc=$?; [ $rc -ne 0 ] && host_logs >&2; cleanup' EXIT
+source "$(dirname "$0")/hosts.sh"
 
-hostdir() { echo "${TMPDIR:-/tmp}/testHosts-$VX_TESTHOSTS_NAME/h$1/game"; }
 names=(- hal ann bob)
-
-# Each host's program folder: the game with a profile of its own already chosen, so every menu comes
-# up at its main window.
-for k in 1 2 3; do
-  n=${names[k]}
-  src="$work/src$k"
-  cp -r "$work/game" "$src"
-  mkdir -p "$src/profiles"
-  printf '[player]\r\nname=%s\r\nship=1\r\navatar=1\r\ncolor_red=200\r\ncolor_green=100\r\ncolor_blue=50\r\n' "$n" \
-    >"$src/varnix.ini"
-  cp "$src/varnix.ini" "$src/profiles/$n.ini"
-done
-
 # Every engine here reports its start and closes again soon, so that the next game may start; the
 # host's stays a little, as a real one loading its level would.
-declare -A pid
-start_host_menu() {
-  local script=close
-  [ "$1" = 1 ] && script=wait:1500,close
-  VARNIX_ACKNEX_SCRIPT=$script "$hosts" run "$1" -g "$work/src$1" -d "$DISPLAY" -- ./menu.exe \
-    >"$work/menu$1.log" 2>&1 &
-  pid[$1]=$!
-  pids+=("$!")
-}
-# The window titled $2 of the menu on host $1.
-win_of() { xdotool search --all --onlyvisible --pid "${pid[$1]}" --name "^$2\$" 2>/dev/null | tail -n 1 | grep .; }
-no_win_of() { ! win_of "$1" "$2" >/dev/null; }
-wait_win() { poll "$3" win_of "$1" "$2"; }
-wait_no_win() { poll "$3" no_win_of "$1" "$2"; }
-
-for k in 1 2 3; do start_host_menu "$k"; done
+for k in 1 2 3; do
+  prepare_host_folder "$k" "${names[k]}"
+  script=close
+  [ "$k" = 1 ] && script=wait:1500,close
+  start_host_menu "$k" "$script"
+done
 declare -A main
 for k in 1 2 3; do main[$k]=$(wait_win "$k" 'varnix menu' 200) || fail "menu $k has no main window"; done
-
-# hal hosts "office".
-host_session() {
-  keys "${main[1]}" F8
-  local create
-  create=$(wait_win 1 'Create a new multiplayer session' 50) || fail "F8 did not open the session creation dialog"
-  keys "$create" ctrl+a BackSpace
-  xdotool type --delay 30 office
-  keys "$create" Return
-  hlobby=$(wait_win 1 'Lobby' 50) || fail "the host's lobby did not open"
-}
 
 # Client $1 opens the session list, chooses the first session and joins it; sets lobby[$1].
 declare -A lobby
@@ -82,27 +47,8 @@ join_session() {
   fail "host $k did not reach the lobby"
 }
 
-# The three lobbies open at one place on the screen: a click goes to the window raised first.
-click_in() {
-  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowactivate "$1" || true
-  sleep 0.2
-  xdotool mousemove --window "$1" "$2" "$3" click 1
-  sleep 0.3
-}
-
 # The host's slot row i: its slot menu, as the mouse finds it (the group's left + row's left + the menu's).
 slot_menu_at() { echo "$((8 - 1 + 30 + 60)) $((8 + $1 * 45 + 15 + 10 + 12))"; }
-
-# What went wrong on the hosts, for a failure's report.
-host_logs() {
-  local k
-  for k in 1 2 3; do
-    echo "--- host $k"
-    cat "$(hostdir "$k")/bin/acknex.log" "$(hostdir "$k")/menuError.log" "$work/menu$k.log" 2>/dev/null || true
-  done
-}
-ini() { ini_value "$(hostdir "$1")/varnix.ini" "$2" "$3"; }
-engine_log() { cat "$(hostdir "$1")/bin/acknex.log" 2>/dev/null || true; }
 
 # ---- 1. The match ----
 host_session
@@ -114,9 +60,7 @@ join_session 3
 
 keys "${lobby[2]}" h i space b o b Return
 keys "${lobby[3]}" h i space a n n Return
-# The host's lobby opens with the map choice in focus: the chat line is clicked first.
-click_in "$hlobby" 436 371
-keys "$hlobby" g o Return
+host_chat g o
 "$shot" "$artefacts/lanRoad_test-lobby.png" 2>/dev/null || true
 keys "${lobby[2]}" alt+r
 keys "${lobby[3]}" alt+r
