@@ -47,6 +47,8 @@ host_session() {
   create=$(wait_win 1 'Create a new multiplayer session' 50) || fail "F8 did not open the session creation dialog"
   keys "$create" ctrl+a BackSpace
   xdotool type --delay 30 office
+  # No session is made while an engine runs anywhere on the machine (another test's, too).
+  poll 100 no_engine_anywhere || true
   keys "$create" Return
   hlobby=$(wait_win 1 'Lobby' 50) || fail "the host's lobby did not open"
 }
