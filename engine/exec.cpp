@@ -45,10 +45,6 @@ std::string enginePath() {
   return platform::programPath("bin/acknex.exe");
 }
 
-std::string clientLaunchPrefix(int level) {
-  return "main_all.wdl -d client_connect -d multiplayer_client -d level_" + std::to_string(level);
-}
-
 void engineRun(const std::string& parameters, const std::string& file) {
   // Nothing is shown to the player here: a caller waiting for the engine sees that none runs.
   if (!platform::fileExists(file)) {

@@ -8,10 +8,6 @@
 // command line of the caller's prefix and the switches built from the settings file; we never wait for
 // it, what it does later arrives as its notifications.
 
-// The client's command line prefix for level L (the map's position in the map list plus one). It
-// carries no address: the engine finds its host in the [client] keys written when the client joined.
-std::string clientLaunchPrefix(int level);
-
 // Starts file (normally enginePath()) with parameters followed directly by engineOptions(). A missing
 // file is logged (code 143) and nothing else happens.
 void engineRun(const std::string& parameters, const std::string& file);
@@ -20,6 +16,8 @@ void engineRun(const std::string& parameters, const std::string& file);
 // name with a blank reaches the engine as two words, and an empty one leaves " -sn " next to " -port ".
 std::string singleplayerParameters(int level);
 std::string hostParameters(int level, std::string_view sessionName, int gamePort);
+// The client's carries no address: the engine finds its host in the [client] keys written when the
+// client joined.
 std::string clientParameters(int level);
 
 // The option switches from [gfx] and [player], each beginning with a blank.

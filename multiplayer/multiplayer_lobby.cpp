@@ -15,6 +15,7 @@
 #include "multiplayer/lobbyDiscovery.h"
 #include "multiplayer/multiplayer_lobbyPlayer.h"
 #include "multiplayer/netPorts.h"
+#include "multiplayer/waitForServer.h"
 #include "platform/cp1252.h"
 #include "settings/errorMessages.h"
 #include "settings/iniDocument.h"
@@ -162,6 +163,9 @@ bool TFRM_multiplayerLobby::prepareLobby(bool isHost, const std::string& session
   fresh.isHost = isHost;
   fresh.sessionName = sessionName;
   fresh.ownId = -1;
+  // A client takes nothing but its host's lines, and the host may speak (a chat, another joiner) as
+  // soon as our server listens: the address must be known before.
+  if (!isHost) fresh.hostIp = hostIp;
   lobby_.set(std::move(fresh));
   // Nothing of an earlier lobby may reach this one.
   effects_.takeAll();
@@ -366,21 +370,27 @@ void TFRM_multiplayerLobby::applyEffect(const lobby::UiEffect& effect) {
   } else if (std::holds_alternative<ui::ShowWaiting>(effect)) {
     showWaiting();
   } else if (std::holds_alternative<ui::AbortWaiting>(effect)) {
-    lobby_.with([](lobby::LobbyState& s) { s.leavingQuietly = true; });
-    messageDlg(languageMessage(127), MsgKind::information, {MsgButton::ok}, this);
-    requestClose();
+    abortWait();
+    leaveQuietly();
   } else if (std::holds_alternative<ui::StartClientGame>(effect)) {
-    lobby_.with([](lobby::LobbyState& s) { s.leavingQuietly = true; });
-    engineRun(clientParameters(CBO_map->currentIndex() + 1), enginePath());
-    requestClose();
+    // The level is the host's last word on the map, which the handler kept in the state.
+    startClientGame(state().mapIndex);
+    leaveQuietly();
   } else if (const auto* e = std::get_if<ui::ShowMessage>(&effect)) {
     messageDlg(languageMessage(e->message), MsgKind::information, {MsgButton::ok}, this);
   }
 }
 
 void TFRM_multiplayerLobby::showWaiting() {
-  // The lobby steps aside and keeps running (its timer carries the start on) until the host's next word.
+  // The lobby steps aside and keeps running: the waiting window returns at once, and this timer carries
+  // the start on until the host's next word closes both.
   hideWhileModal();
+  showWait();
+}
+
+void TFRM_multiplayerLobby::leaveQuietly() {
+  lobby_.with([](lobby::LobbyState& s) { s.leavingQuietly = true; });
+  requestClose();
 }
 
 void TFRM_multiplayerLobby::requestClose() {

@@ -114,6 +114,8 @@ class TFRM_multiplayerLobby : public MenuDialog {
   void toClients(std::string line);
   void finishLobby();
   void showWaiting();
+  // The game start or its abort ends the lobby: no question, no leave notice.
+  void leaveQuietly();
 
   mutable lobby::Guarded<lobby::LobbyState> lobby_;
   lobby::EffectQueue effects_;

@@ -152,5 +152,5 @@ void abortWait() {
 
 void startClientGame(int mapIndex) {
   closeWait();
-  engineRun(clientLaunchPrefix(mapIndex + 1), enginePath());
+  engineRun(clientParameters(mapIndex + 1), enginePath());
 }

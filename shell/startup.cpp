@@ -90,6 +90,11 @@ bool createWindows() {
   create(FRM_waitForServer, false);
   create(FRM_credits);
   create(FRM_stats);
+  // A joined session list hands over to the lobby; the lobby window lies beside the list, not below
+  // it, so the start-up that made both connects them.
+  setClientLobbyOpener([](const std::string& sessionName, int id, const std::string& hostAddress) {
+    FRM_multiplayerLobby->lobbyOpen(false, sessionName, id, hostAddress);
+  });
   return true;
 }
 

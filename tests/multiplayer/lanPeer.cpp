@@ -5,6 +5,9 @@
 //   lanPeer join PORT NAME                  broadcast a session request, ask the host that answers for
 //                                           entry, take a slot, open the lobby as a client and chat;
 //                                           prints each step, exits 0 when all of them worked
+//   lanPeer join PORT NAME SECONDS          as above, then stays in the lobby for SECONDS at most,
+//                                           printing "effect <text>" for what the host does, until the
+//                                           host's game runs (exit 0) or its start failed (exit 1)
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -78,7 +81,7 @@ int host(int port, const std::string& session, const std::string& map, int secon
   return 0;
 }
 
-int join(int port, const std::string& name) {
+int join(int port, const std::string& name, int stay) {
   const Endpoint ep{port, "", kConnectTimeoutMs};
   Guarded<JoinerState> joiner;
   EffectQueue effects;
@@ -149,7 +152,15 @@ int join(int port, const std::string& name) {
     return 1;
   }
   say("ready " + std::to_string(id));
-  return 0;
+  if (stay <= 0) return 0;
+  // Staying in the lobby: what the host does from now on (its chat, its start) is printed as it comes,
+  // until the host's game runs or its start failed.
+  size_t shown = seen.size();
+  waitFor([&] {
+    for (; shown < seen.size(); ++shown) say("effect " + seen[shown]);
+    return has("start") || has("abort");
+  }, stay * 1000);
+  return has("start") ? 0 : 1;
 }
 
 }  // namespace
@@ -162,7 +173,9 @@ int main(int argc, char** argv) {
   if (a.size() == 6 && a[1] == "host") {
     return host(a[2].toInt(), a[3].toStdString(), a[4].toStdString(), a[5].toInt());
   }
-  if (a.size() == 4 && a[1] == "join") return join(a[2].toInt(), a[3].toStdString());
-  std::fprintf(stderr, "usage: lanPeer host PORT SESSION MAP SECONDS | lanPeer join PORT NAME\n");
+  if ((a.size() == 4 || a.size() == 5) && a[1] == "join") {
+    return join(a[2].toInt(), a[3].toStdString(), a.size() == 5 ? a[4].toInt() : 0);
+  }
+  std::fprintf(stderr, "usage: lanPeer host PORT SESSION MAP SECONDS | lanPeer join PORT NAME [SECONDS]\n");
   return 2;
 }

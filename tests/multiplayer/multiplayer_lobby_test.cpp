@@ -29,6 +29,7 @@
 #include "multiplayer/multiplayer_lobby.h"
 #include "multiplayer/multiplayer_lobbyPlayer.h"
 #include "multiplayer/multiplayer_serverCreate.h"
+#include "multiplayer/waitForServer.h"
 #include "platform/launchProcess.h"
 #include "platform/prompter.h"
 #include "settings/iniParse.h"
@@ -149,6 +150,7 @@ class Lobby : public SettingsFolderTest {
     });
     FRM_multiplayerLobby = &lobbyWindow;
     FRM_serverCreate = &createWindow;
+    FRM_waitForServer = &waitWindow;
     lobbyWindow.socketAddress = "127.0.0.1";
   }
   void TearDown() override {
@@ -156,8 +158,10 @@ class Lobby : public SettingsFolderTest {
     peer.reset();
     setEngineLauncher(previousLauncher);
     setProcessNamesSource(previousProcesses);
+    closeWait();
     FRM_multiplayerLobby = nullptr;
     FRM_serverCreate = nullptr;
+    FRM_waitForServer = nullptr;
     engineStarted = false;
     menuPictures().avatar.clear();
     menuPictures().ship.clear();
@@ -220,6 +224,7 @@ class Lobby : public SettingsFolderTest {
   std::unique_ptr<ScriptedPeer> peer;
   TFRM_multiplayerLobby lobbyWindow;
   TFRM_serverCreate createWindow;
+  TFRM_waitForServer waitWindow;
 };
 
 // ---- The host's lobby with a joiner ----
@@ -396,6 +401,67 @@ INSTANTIATE_TEST_SUITE_P(
                       ClientClose{"kicked", "vx_playerKicked", {"Kicked."}, {}},
                       ClientClose{"aborted start", "vx_svLoadingAbort", {"The host could not start."}, {}},
                       ClientClose{"leaving", "", {"Leave the lobby?"}, {"vx_playerLeft 2"}}));
+
+// ---- The client's start ----
+
+struct ClientStart {
+  const char* what;
+  std::vector<std::string> hostLines;
+  const char* level;  // the engine's level switch
+};
+
+class ClientStarts : public Lobby, public ::testing::WithParamInterface<ClientStart> {};
+
+TEST_P(ClientStarts, TheHostsGameRunningStartsTheEngineForItsMapAndLeavesQuietly) {
+  const ClientStart& c = GetParam();
+  ASSERT_TRUE(open(false, "", 3));
+  ASSERT_TRUE(peer->waitGot("vx_playerWantPlayInfo"));
+  peer->clear();
+  for (const std::string& line : c.hostLines) {
+    lobby::sendToPeer(peer->ep, "127.0.0.1", line);
+    if (line == "vx_svLoading") {
+      // The lobby steps aside for the waiting window and its timer keeps running under it.
+      ASSERT_TRUE(waitFor([&] { return waitWindow.isVisible(); })) << c.what;
+      EXPECT_TRUE(lobbyWindow.TME_main->isActive()) << c.what;
+      EXPECT_FALSE(waitWindow.mayClose) << c.what;
+    }
+  }
+  ASSERT_TRUE(waitFor([&] { return closed(); })) << c.what;
+  EXPECT_FALSE(waitWindow.isVisible()) << c.what;
+  ASSERT_EQ(launches.size(), 1u) << c.what;
+  const std::vector<std::string> expected{"main_all.wdl", "-d", "client_connect", "-d", "multiplayer_client", "-d",
+                                          c.level};
+  ASSERT_GE(launches[0].args.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(launches[0].args.begin(), launches[0].args.begin() + 7), expected) << c.what;
+  // Neither the leave question nor a leave notice: the game start ends the lobby.
+  EXPECT_TRUE(askedTexts().empty()) << c.what;
+  waitFor([] { return false; }, 60);
+  EXPECT_TRUE(peer->seen().empty()) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, ClientStarts,
+    ::testing::Values(
+        ClientStart{"after the wait", {"vx_mapChanged 2", "vx_svLoading", "vx_conenctToRunningGame"}, "level_3"},
+        ClientStart{"without a wait", {"vx_conenctToRunningGame"}, "level_1"},
+        // Only the host's map counts, and the last word on it.
+        ClientStart{"map changed twice", {"vx_mapChanged 4", "vx_mapChanged 1", "vx_svLoading",
+                                          "vx_conenctToRunningGame"}, "level_2"}));
+
+TEST_F(Lobby, AnAbortedStartClosesTheWaitingWindowWithItsMessageAndTheLobbyQuietly) {
+  ASSERT_TRUE(open(false, "", 3));
+  ASSERT_TRUE(peer->waitGot("vx_playerWantPlayInfo"));
+  peer->clear();
+  lobby::sendToPeer(peer->ep, "127.0.0.1", "vx_svLoading");
+  ASSERT_TRUE(waitFor([&] { return waitWindow.isVisible(); }));
+  lobby::sendToPeer(peer->ep, "127.0.0.1", "vx_svLoadingAbort");
+  ASSERT_TRUE(waitFor([&] { return closed(); }));
+  EXPECT_FALSE(waitWindow.isVisible());
+  EXPECT_EQ(askedTexts(), std::vector<std::string>{"The host could not start."});
+  EXPECT_TRUE(launches.empty());
+  waitFor([] { return false; }, 60);
+  EXPECT_TRUE(peer->seen().empty());
+}
 
 // ---- The host's settings and the start ----
 
