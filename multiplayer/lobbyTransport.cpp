@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -83,17 +84,21 @@ std::optional<Failure> transmit(const Endpoint& ep, std::string_view address, co
     return Failure{Step::prepare, "Invalid IPv4 address: " + std::string(address)};
   }
   QTcpSocket socket;
+  // A peer on the LAN is reached directly. Left to the system's proxy settings, every socket would
+  // also look up the proxy for its destination, which costs more than the whole message.
+  socket.setProxy(QNetworkProxy::NoProxy);
   if (!ep.localAddress.empty() && !socket.bind(QHostAddress(QString::fromStdString(ep.localAddress)), 0)) {
     return Failure{Step::prepare, socketText(socket)};
   }
-  socket.connectToHost(destination, static_cast<quint16>(ep.port));
+  // Unbuffered: the bytes go to the socket in the write itself, not on a later wait.
+  socket.connectToHost(destination, static_cast<quint16>(ep.port), QIODevice::ReadWrite | QIODevice::Unbuffered);
   if (!waitConnected(socket, ep.connectTimeoutMs)) {
     std::string text = socket.state() == QAbstractSocket::UnconnectedState ? socketText(socket)
                                                                            : "Connection timed out";
     socket.abort();
     return Failure{Step::connect, text};
   }
-  // A line or a block fits the socket's buffer at once; the wait is only for a peer that stalls.
+  // A line or a block fits the socket's buffer at once; what is left over waits for a peer that stalls.
   if (socket.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
     std::string text = socketText(socket);
     socket.abort();
@@ -268,7 +273,9 @@ class Connection : public QThread {
 
 class CommandListener : public QTcpServer {
  public:
-  CommandListener(LineHandler handler, ServerBounds bounds) : handler_(std::move(handler)), bounds_(bounds) {}
+  CommandListener(LineHandler handler, ServerBounds bounds) : handler_(std::move(handler)), bounds_(bounds) {
+    setProxy(QNetworkProxy::NoProxy);
+  }
   ~CommandListener() override { shutDown(); }
 
   void shutDown() {
