@@ -35,51 +35,12 @@
 #include <thread>
 #include <vector>
 
-#include "menuVersion.h"
-#include "multiplayer/lobbyHandlers.h"
-#include "multiplayer/lobbyTransport.h"
+#include "bench/lanBench.h"
 
 using namespace lobby;
-using Clock = std::chrono::steady_clock;
+using namespace lanbench;
 
 namespace {
-
-const std::string kHost = "127.0.0.9";
-constexpr int kClients = 7;
-
-std::string clientAddress(int i) {
-  return "127.0.0." + std::to_string(2 + i);
-}
-
-double micros(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double, std::micro>(b - a).count();
-}
-
-struct Stats {
-  double median = 0, p90 = 0;
-};
-Stats stats(std::vector<double> v) {
-  if (v.empty()) return {};
-  std::sort(v.begin(), v.end());
-  return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 9 / 10)]};
-}
-
-int freePort(const std::string& address) {
-  QTcpServer probe;
-  probe.listen(QHostAddress(QString::fromStdString(address)), 0);
-  return probe.serverPort();
-}
-
-// Waits, bounded, until `done`; false on time-out.
-template <class F>
-bool spinUntil(F done, int ms = 3000) {
-  const auto end = Clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
 
 // ---- Bare sockets ----
 
@@ -150,67 +111,6 @@ class BareListener {
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
-
-// ---- Our peers ----
-
-// A peer's command server on a thread of its own with an event loop, as each machine's UI thread
-// accepts for its own lobby. The handler is the lobby's own, counted and time-stamped after it ran.
-class Peer {
- public:
-  Peer(LobbyState state, const Endpoint& ep) : ep_(ep) {
-    lobby.set(std::move(state));
-    thread_.start();
-    context_.moveToThread(&thread_);
-    QMetaObject::invokeMethod(&context_, [this] {
-      LineHandler inner = lobbyLineHandler(lobby, effects, HostContext{menuVersion, [] { return false; }}, ep_);
-      server_ = std::make_unique<CommandServer>([this, inner](const std::string& sender, const std::string& line) {
-        inner(sender, line);
-        ++lines;
-        lastLine = Clock::now().time_since_epoch().count();
-      });
-      std::string error;
-      if (!server_->start(ep_, &error)) {
-        std::fprintf(stderr, "cannot listen on %s:%d: %s\n", ep_.localAddress.c_str(), ep_.port, error.c_str());
-        std::exit(1);
-      }
-    }, Qt::BlockingQueuedConnection);
-  }
-  ~Peer() {
-    QMetaObject::invokeMethod(&context_, [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
-  }
-  Guarded<LobbyState> lobby;
-  EffectQueue effects;
-  std::atomic<long> lines{0};
-  std::atomic<Clock::rep> lastLine{0};
-
- private:
-  Endpoint ep_;
-  QThread thread_;
-  QObject context_;
-  std::unique_ptr<CommandServer> server_;
-};
-
-LobbyState hostAlone() {
-  LobbyState s;
-  s.isHost = true;
-  s.ownId = 1;
-  s.ownIp = s.hostIp = kHost;
-  s.sessionName = "office";
-  s.ownName = "hoster";
-  s.sessionState = SessionState::open;
-  setPlayer(s.rows[0], TInsertFormat{0, "hoster", 1, 2, 10, 20, 30, kHost});
-  return s;
-}
-
-Clock::time_point stampTime(Clock::rep r) {
-  return Clock::time_point(Clock::duration(r));
-}
-
-void printRow(const char* what, double ours, double base, const char* unit, const char* aim) {
-  std::printf("%-34s %12.1f %12.1f %8.2fx   %s  (%s)\n", what, ours, base, base > 0 ? ours / base : 0.0, aim, unit);
-}
 
 // ---- One message ----
 
