@@ -321,6 +321,9 @@ class CommandListener : public QTcpServer {
  public:
   CommandListener(LineHandler handler, ServerBounds bounds) : handler_(std::move(handler)), bounds_(bounds) {
     setProxy(QNetworkProxy::NoProxy);
+    // As many connection attempts may wait to be accepted as may be served: a burst of them is
+    // never dropped by the system and left to retry after a second.
+    setListenBacklogSize(bounds_.maxConnections);
   }
   ~CommandListener() override { shutDown(); }
 
