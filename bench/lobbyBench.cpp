@@ -56,6 +56,10 @@ sockaddr_in socketAddress(const std::string& ip, int port) {
 bool bareSend(const std::string& local, const std::string& to, int port, const std::string& bytes) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
+  // Bound as ours are, so that neither runs short of ports when connections come fast.
+  const int on = 1;
+  ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof on);
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in from = socketAddress(local, 0);
   sockaddr_in dest = socketAddress(to, port);
   bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&

@@ -140,6 +140,11 @@ std::optional<Failure> transmit(const Endpoint& ep, std::string_view address, co
   if (!ep.localAddress.empty()) {
     const std::optional<quint32> local = parseIpv4(ep.localAddress);
     if (!local) return Failure{Step::prepare, "Invalid IPv4 address: " + ep.localAddress};
+    // The port is chosen at the connect, for this destination: a port of ours still waiting out a
+    // closed connection to another peer can serve again, and a busy lobby does not run out of ports.
+    const int on = 1;
+    ::setsockopt(socket.fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof on);
+    ::setsockopt(socket.fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     const sockaddr_in from = socketAddress(*local, 0);
     if (::bind(socket.fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0) {
       return Failure{Step::prepare, errnoText(errno)};
