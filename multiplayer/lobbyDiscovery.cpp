@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
+#include <QNetworkProxy>
 #include <algorithm>
 
 #include "settings/errorMessages.h"
@@ -74,6 +75,8 @@ std::int64_t monotonicMs() {
 
 DiscoveryListener::DiscoveryListener(ReplyFor replyFor, QObject* parent)
     : QObject(parent), replyFor_(std::move(replyFor)) {
+  // Joiners on the LAN ask us directly, never through a proxy of the system's.
+  socket_.setProxy(QNetworkProxy::NoProxy);
   connect(&socket_, &QUdpSocket::readyRead, this, &DiscoveryListener::readPending);
 }
 

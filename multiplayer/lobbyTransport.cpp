@@ -1,5 +1,9 @@
 #include "multiplayer/lobbyTransport.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -7,9 +11,15 @@
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <QNetworkProxy>
+#include <QSocketNotifier>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <condition_variable>
+#include <deque>
 #include <optional>
 
 #include "settings/errorMessages.h"
@@ -55,62 +65,116 @@ struct Failure {
   std::string text;
 };
 
-std::string socketText(const QAbstractSocket& socket) {
-  return socket.errorString().toStdString();
+std::string errnoText(int err) {
+  return std::strerror(err);
 }
 
-bool waitConnected(QTcpSocket& socket, int timeoutMs) {
-  if (!onUiThread()) return socket.waitForConnected(timeoutMs);
-  // The window keeps being served while we wait; a local loop ends on success, failure or time-out.
+// A descriptor closed when it goes out of scope.
+struct Descriptor {
+  explicit Descriptor(int f) : fd(f) {}
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int fd;
+};
+
+std::optional<quint32> parseIpv4(std::string_view text) {
+  QHostAddress a;
+  if (!a.setAddress(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()))) ||
+      a.protocol() != QAbstractSocket::IPv4Protocol) {
+    return std::nullopt;
+  }
+  return a.toIPv4Address();
+}
+
+sockaddr_in socketAddress(quint32 ip, int port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(ip);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  return a;
+}
+
+// Waits until the socket takes bytes (for a connect attempt: until it has ended either way). On the UI
+// thread the wait runs a local event loop, so the window keeps being served; its timers may send in
+// turn. False when the time is up first.
+bool waitWritable(int fd, int timeoutMs) {
+  pollfd p{fd, POLLOUT, 0};
+  if (::poll(&p, 1, 0) > 0) return true;
+  if (!onUiThread()) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+      const int left = timeoutMs - static_cast<int>(clock.elapsed());
+      if (left <= 0) return false;
+      const int r = ::poll(&p, 1, left);
+      if (r > 0) return true;
+      if (r == 0 || errno != EINTR) return false;
+    }
+  }
   QEventLoop loop;
+  QSocketNotifier notifier(static_cast<qintptr>(fd), QSocketNotifier::Write);
   QTimer timeout;
   timeout.setSingleShot(true);
   timeout.setTimerType(Qt::PreciseTimer);
+  bool ready = false;
+  QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&] {
+    ready = true;
+    loop.quit();
+  });
   QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-  QObject::connect(&socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
-  QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
   timeout.start(timeoutMs);
-  if (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState) {
-    loop.exec();
-  }
-  return socket.state() == QAbstractSocket::ConnectedState;
+  loop.exec();
+  return ready;
 }
 
+// A plain socket of the system's rather than a Qt socket: a message is one short-lived connection, and
+// the Qt socket's own set-up cost more than the message itself.
 std::optional<Failure> transmit(const Endpoint& ep, std::string_view address, const std::string& bytes) {
-  QHostAddress destination;
-  if (!destination.setAddress(QString::fromLatin1(address.data(), static_cast<qsizetype>(address.size()))) ||
-      destination.protocol() != QAbstractSocket::IPv4Protocol) {
-    return Failure{Step::prepare, "Invalid IPv4 address: " + std::string(address)};
-  }
-  QTcpSocket socket;
-  if (!ep.localAddress.empty() && !socket.bind(QHostAddress(QString::fromStdString(ep.localAddress)), 0)) {
-    return Failure{Step::prepare, socketText(socket)};
-  }
-  socket.connectToHost(destination, static_cast<quint16>(ep.port));
-  if (!waitConnected(socket, ep.connectTimeoutMs)) {
-    std::string text = socket.state() == QAbstractSocket::UnconnectedState ? socketText(socket)
-                                                                           : "Connection timed out";
-    socket.abort();
-    return Failure{Step::connect, text};
-  }
-  // A line or a block fits the socket's buffer at once; the wait is only for a peer that stalls.
-  if (socket.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-    std::string text = socketText(socket);
-    socket.abort();
-    return Failure{Step::write, text};
-  }
-  QElapsedTimer clock;
-  clock.start();
-  while (socket.bytesToWrite() > 0) {
-    const int left = ep.connectTimeoutMs - static_cast<int>(clock.elapsed());
-    if (left <= 0 || !socket.waitForBytesWritten(left)) {
-      std::string text = socketText(socket);
-      socket.abort();
-      return Failure{Step::write, text};
+  const std::optional<quint32> destination = parseIpv4(address);
+  if (!destination) return Failure{Step::prepare, "Invalid IPv4 address: " + std::string(address)};
+  Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (socket.fd < 0) return Failure{Step::prepare, errnoText(errno)};
+  if (!ep.localAddress.empty()) {
+    const std::optional<quint32> local = parseIpv4(ep.localAddress);
+    if (!local) return Failure{Step::prepare, "Invalid IPv4 address: " + ep.localAddress};
+    // The port is chosen at the connect, for this destination: a port of ours still waiting out a
+    // closed connection to another peer can serve again, and a busy lobby does not run out of ports.
+    const int on = 1;
+    ::setsockopt(socket.fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof on);
+    ::setsockopt(socket.fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    const sockaddr_in from = socketAddress(*local, 0);
+    if (::bind(socket.fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0) {
+      return Failure{Step::prepare, errnoText(errno)};
     }
   }
-  socket.disconnectFromHost();
-  if (socket.state() != QAbstractSocket::UnconnectedState) socket.waitForDisconnected(ep.connectTimeoutMs);
+  const sockaddr_in to = socketAddress(*destination, ep.port);
+  if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+    if (errno != EINPROGRESS) return Failure{Step::connect, errnoText(errno)};
+    if (!waitWritable(socket.fd, ep.connectTimeoutMs)) return Failure{Step::connect, "Connection timed out"};
+    int err = 0;
+    socklen_t length = sizeof err;
+    if (::getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &err, &length) != 0) err = errno;
+    if (err != 0) return Failure{Step::connect, errnoText(err)};
+  }
+  // A line or a block fits the socket's buffer at once; what is left over waits for a peer that stalls.
+  QElapsedTimer clock;
+  clock.start();
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::send(socket.fd, bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL);
+    if (n > 0) {
+      written += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Failure{Step::write, errnoText(errno)};
+    const int left = ep.connectTimeoutMs - static_cast<int>(clock.elapsed());
+    if (left <= 0 || !waitWritable(socket.fd, left)) return Failure{Step::write, "Socket operation timed out"};
+  }
+  // Closing sends what is still buffered and then the end of the connection.
   return std::nullopt;
 }
 
@@ -210,75 +274,84 @@ namespace {
 
 // How often a waiting connection looks up to see whether the server is stopping.
 constexpr int kStopCheckMs = 50;
+// How long a connection thread that has served its connection waits for the next one before it
+// ends. Starting a thread costs more than serving a line, and a lobby's lines come in bursts.
+constexpr int kSpareThreadMs = 5000;
 
-// One accepted connection, served on its own thread: the socket is made here from the descriptor, so
-// it belongs to this thread alone, and the thread does nothing but cut lines and call the handler.
-class Connection : public QThread {
- public:
-  Connection(qintptr descriptor, const LineHandler& handler, int idleMs, std::atomic<int>& active)
-      : descriptor_(descriptor), handler_(handler), idleMs_(idleMs), active_(active) {}
-  void requestStop() { stopping_ = true; }
-
- protected:
-  void run() override {
-    serve();
-    --active_;
-  }
-
- private:
-  void serve() {
-    QTcpSocket socket;
-    if (!socket.setSocketDescriptor(descriptor_)) {
-      ::close(static_cast<int>(descriptor_));
-      return;
-    }
-    const std::string sender = plainAddress(socket.peerAddress());
-    LineSplitter splitter;
-    std::vector<std::string> lines;
-    QElapsedTimer idle;
-    idle.start();
-    while (!stopping_) {
-      if (socket.bytesAvailable() == 0) socket.waitForReadyRead(kStopCheckMs);
-      const QByteArray bytes = socket.readAll();
-      if (!bytes.isEmpty()) {
-        idle.restart();
-        const bool ok = splitter.feed(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), lines);
-        for (const std::string& line : lines) {
-          if (stopping_) break;
-          handler_(sender, line);
-        }
-        lines.clear();
-        if (!ok) break;
-        continue;
+// One accepted connection, served on the calling thread, which alone reads its descriptor and does
+// nothing but cut lines and call the handler. The connection ends when the sender closes it, a line
+// is too long, it stays silent too long, or the server stops.
+void serveConnection(qintptr descriptor, const LineHandler& handler, int idleMs, const std::atomic<bool>& stopping) {
+  Descriptor socket(static_cast<int>(descriptor));
+  sockaddr_storage peer{};
+  socklen_t length = sizeof peer;
+  if (::getpeername(socket.fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return;
+  const std::string sender = plainAddress(QHostAddress(reinterpret_cast<const sockaddr*>(&peer)));
+  LineSplitter splitter;
+  std::vector<std::string> lines;
+  char buffer[4096];
+  QElapsedTimer idle;
+  idle.start();
+  while (!stopping) {
+    pollfd p{socket.fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, kStopCheckMs);
+    if (ready < 0 && errno != EINTR) return;
+    if (ready > 0) {
+      const ssize_t n = ::recv(socket.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n == 0) return;  // the sender has closed: its message is complete
+      if (n < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+        return;
       }
-      if (socket.state() != QAbstractSocket::ConnectedState) break;
-      if (idle.elapsed() >= idleMs_) break;
+      idle.restart();
+      const bool ok = splitter.feed(std::string_view(buffer, static_cast<size_t>(n)), lines);
+      for (const std::string& line : lines) {
+        if (stopping) break;
+        handler(sender, line);
+      }
+      lines.clear();
+      if (!ok) return;
+      continue;
     }
-    socket.abort();
+    if (idle.elapsed() >= idleMs) return;
   }
-
-  const qintptr descriptor_;
-  const LineHandler& handler_;
-  const int idleMs_;
-  std::atomic<int>& active_;
-  std::atomic<bool> stopping_{false};
-};
+}
 
 }  // namespace
 
+// Each connection is served on a connection thread, one connection at a time per thread; a thread
+// that has served one waits a while for the next before it ends. Accepted descriptors wait in a
+// queue for a spare thread, or start a new one when there is none.
 class CommandListener : public QTcpServer {
  public:
-  CommandListener(LineHandler handler, ServerBounds bounds) : handler_(std::move(handler)), bounds_(bounds) {}
+  CommandListener(LineHandler handler, ServerBounds bounds) : handler_(std::move(handler)), bounds_(bounds) {
+    setProxy(QNetworkProxy::NoProxy);
+    // As many connection attempts may wait to be accepted as may be served: a burst of them is
+    // never dropped by the system and left to retry after a second.
+    setListenBacklogSize(bounds_.maxConnections);
+  }
   ~CommandListener() override { shutDown(); }
 
   void shutDown() {
     close();
-    for (Connection* c : connections_) c->requestStop();
-    for (Connection* c : connections_) {
-      c->wait();
-      delete c;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
     }
-    connections_.clear();
+    wake_.notify_all();
+    for (QThread* t : threads_) {
+      t->wait();
+      delete t;
+    }
+    threads_.clear();
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const qintptr d : queued_) {
+      ::close(static_cast<int>(d));
+      --active_;
+    }
+    queued_.clear();
+    spare_ = 0;
+    stopping_ = false;
   }
   int active() const { return active_.load(); }
 
@@ -291,17 +364,49 @@ class CommandListener : public QTcpServer {
       return;
     }
     ++active_;
-    auto* c = new Connection(descriptor, handler_, bounds_.idleMs, active_);
-    connections_.push_back(c);
-    c->start();
+    bool startThread = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      queued_.push_back(descriptor);
+      startThread = queued_.size() > static_cast<size_t>(spare_);
+    }
+    if (startThread) {
+      // Every thread is serving: never more threads than connections served at once.
+      QThread* t = QThread::create([this] { serveQueued(); });
+      threads_.push_back(t);
+      t->start();
+    } else {
+      wake_.notify_one();
+    }
   }
 
  private:
+  void serveQueued() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      if (!queued_.empty() && !stopping_) {
+        const qintptr d = queued_.front();
+        queued_.pop_front();
+        lock.unlock();
+        serveConnection(d, handler_, bounds_.idleMs, stopping_);
+        --active_;
+        lock.lock();
+        continue;
+      }
+      if (stopping_) return;
+      ++spare_;
+      const bool woken = wake_.wait_for(lock, std::chrono::milliseconds(kSpareThreadMs),
+                                        [this] { return stopping_ || !queued_.empty(); });
+      --spare_;
+      if (!woken) return;
+    }
+  }
+
   void reapFinished() {
-    std::erase_if(connections_, [](Connection* c) {
-      if (!c->isFinished()) return false;
-      c->wait();
-      delete c;
+    std::erase_if(threads_, [](QThread* t) {
+      if (!t->isFinished()) return false;
+      t->wait();
+      delete t;
       return true;
     });
   }
@@ -309,7 +414,12 @@ class CommandListener : public QTcpServer {
   const LineHandler handler_;
   const ServerBounds bounds_;
   std::atomic<int> active_{0};
-  std::vector<Connection*> connections_;  // only touched on the listening thread
+  std::vector<QThread*> threads_;  // only touched on the listening thread
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<qintptr> queued_;  // accepted, waiting for a thread
+  int spare_ = 0;               // threads waiting for a connection
+  std::atomic<bool> stopping_{false};
 };
 
 CommandServer::CommandServer(LineHandler handler, ServerBounds bounds)

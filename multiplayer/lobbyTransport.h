@@ -16,7 +16,8 @@ class QHostAddress;
 // The lobby's lines on real sockets. Every peer runs a command server on the lobby port; a message is
 // a new connection from the sender to the receiver's lobby port that carries one line (or a block) and
 // is closed again, and nothing ever comes back on it. The command server serves each connection on a
-// thread of its own that only cuts lines and calls a handler; the handler runs the pure message code
+// thread of its own (one that has served a connection waits a while to serve the next, as starting a
+// thread costs more than a message) that only cuts lines and calls a handler; the handler runs the pure message code
 // under the lobby's lock and hands what the window must do to the UI thread through one ordered queue.
 //
 // Anyone on the LAN can connect, so nothing a peer does can make us grow without bound: a line is

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QUdpSocket>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -335,7 +336,77 @@ TEST(CommandServer, StopEndsOpenConnectionsAndFreesThePort) {
   EXPECT_FALSE(error.empty());
 }
 
+TEST(CommandServer, ConnectionsOneAfterAnotherAndAtOnceAreAllServedAlsoAfterARestart) {
+  // Connection threads serve the next connection when theirs has ended: none may be lost between a
+  // thread that is finishing and one that is waiting.
+  Recorder rec;
+  CommandServer server(rec.handler());
+  ASSERT_TRUE(server.start(Endpoint{0, "127.0.0.1"}));
+  const Endpoint from{server.port(), "127.0.0.2", 1000};
+  size_t expected = 0;
+  // Each sender sends its next line once its last one was handled, so the connections served at once
+  // stay below the cap and none is refused.
+  auto handled = [&](const std::string& line) {
+    const std::vector<std::string> seen = rec.seen();
+    return std::find(seen.begin(), seen.end(), "127.0.0.2 " + line) != seen.end();
+  };
+  auto burst = [&](int senders, int each) {
+    std::atomic<int> done{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < senders; ++t) {
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < each; ++i) {
+          const std::string line = "vx_" + std::to_string(t) + "_" + std::to_string(i);
+          EXPECT_TRUE(sendToPeer(from, "127.0.0.1", line));
+          QElapsedTimer clock;
+          clock.start();
+          while (!handled(line) && clock.elapsed() < 3000) QThread::msleep(1);
+        }
+        ++done;
+      });
+    }
+    // This thread accepts for the server meanwhile.
+    EXPECT_TRUE(waitFor([&] { return done == senders; }, 20000));
+    for (std::thread& t : threads) t.join();
+    expected += static_cast<size_t>(senders * each);
+  };
+  burst(1, 50);
+  burst(kMaxConnections - 1, 3);
+  burst(1, 50);
+  ASSERT_TRUE(waitFor([&] { return rec.seen().size() == expected; })) << rec.seen().size() << " of " << expected;
+  EXPECT_TRUE(waitFor([&] { return server.activeConnections() == 0; }));
+
+  server.stop();
+  ASSERT_TRUE(server.start(Endpoint{from.port, "127.0.0.1"}));
+  EXPECT_TRUE(sendToPeer(from, "127.0.0.1", "vx_again"));
+  EXPECT_TRUE(waitFor([&] { return rec.seen().size() == expected + 1; }));
+  EXPECT_EQ(rec.seen().back(), "127.0.0.2 vx_again");
+}
+
 // ---- Sending ----
+
+TEST(LobbySend, ABlockLargerThanTheSocketBuffersArrivesWholeAndInOrder) {
+  Recorder rec;
+  CommandServer server(rec.handler());
+  ASSERT_TRUE(server.start(Endpoint{0, "127.0.0.1"}));
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3000; ++i) lines.push_back("vx_line " + std::to_string(i) + " " + std::string(1000, 'x'));
+  // Off the UI thread and on it: the writes that do not fit wait for the peer to read.
+  std::atomic<bool> sent{false};
+  std::thread worker([&] {
+    EXPECT_TRUE(sendLinesToPeer(Endpoint{server.port(), "127.0.0.2", 3000}, "127.0.0.1", lines));
+    sent = true;
+  });
+  EXPECT_TRUE(waitFor([&] { return sent && rec.seen().size() == lines.size(); }));
+  worker.join();
+  EXPECT_TRUE(sendLinesToPeer(Endpoint{server.port(), "127.0.0.3", 3000}, "127.0.0.1", lines));
+  ASSERT_TRUE(waitFor([&] { return rec.seen().size() == 2 * lines.size(); }));
+  const std::vector<std::string> seen = rec.seen();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    ASSERT_EQ(seen[i], "127.0.0.2 " + lines[i]);
+    ASSERT_EQ(seen[lines.size() + i], "127.0.0.3 " + lines[i]);
+  }
+}
 
 // A listening socket that never accepts, its one-place queue filled: the next connect attempt to it
 // hangs in the handshake until the sender gives up.
