@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -83,6 +84,9 @@ std::optional<Failure> transmit(const Endpoint& ep, std::string_view address, co
     return Failure{Step::prepare, "Invalid IPv4 address: " + std::string(address)};
   }
   QTcpSocket socket;
+  // Peers of a lobby are on the same network: a proxy of the desktop's settings (or of http_proxy)
+  // could not reach them, and asking the system for one costs a thread of its own for every line.
+  socket.setProxy(QNetworkProxy::NoProxy);
   if (!ep.localAddress.empty() && !socket.bind(QHostAddress(QString::fromStdString(ep.localAddress)), 0)) {
     return Failure{Step::prepare, socketText(socket)};
   }
@@ -210,6 +214,7 @@ namespace {
 
 // How often a waiting connection looks up to see whether the server is stopping.
 constexpr int kStopCheckMs = 50;
+constexpr int kListenBacklog = 256;
 
 // One accepted connection, served on its own thread: the socket is made here from the descriptor, so
 // it belongs to this thread alone, and the thread does nothing but cut lines and call the handler.
@@ -218,11 +223,19 @@ class Connection : public QThread {
   Connection(qintptr descriptor, const LineHandler& handler, int idleMs, std::atomic<int>& active)
       : descriptor_(descriptor), handler_(handler), idleMs_(idleMs), active_(active) {}
   void requestStop() { stopping_ = true; }
+  // Whether the thread is through with this object, so that it may be deleted. Qt says so through a
+  // lock of its own that the thread checker cannot see; our flag, set last, says it visibly.
+  bool finished() const { return done_.load(std::memory_order_acquire) && isFinished(); }
+  void join() {
+    wait();
+    done_.load(std::memory_order_acquire);
+  }
 
  protected:
   void run() override {
     serve();
     --active_;
+    done_.store(true, std::memory_order_release);
   }
 
  private:
@@ -262,6 +275,7 @@ class Connection : public QThread {
   const int idleMs_;
   std::atomic<int>& active_;
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> done_{false};
 };
 
 }  // namespace
@@ -275,7 +289,7 @@ class CommandListener : public QTcpServer {
     close();
     for (Connection* c : connections_) c->requestStop();
     for (Connection* c : connections_) {
-      c->wait();
+      c->join();
       delete c;
     }
     connections_.clear();
@@ -299,8 +313,8 @@ class CommandListener : public QTcpServer {
  private:
   void reapFinished() {
     std::erase_if(connections_, [](Connection* c) {
-      if (!c->isFinished()) return false;
-      c->wait();
+      if (!c->finished()) return false;
+      c->join();
       delete c;
       return true;
     });
@@ -322,6 +336,11 @@ CommandServer::~CommandServer() {
 bool CommandServer::start(const Endpoint& ep, std::string* error) {
   const QHostAddress address =
       ep.localAddress.empty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(QString::fromStdString(ep.localAddress));
+  listener_->setProxy(QNetworkProxy::NoProxy);
+  // Every line comes on a connection of its own, and the UI thread accepts them between its other
+  // work: a burst from a full lobby outgrows Qt's queue of 50, the kernel then drops connection
+  // requests, and each dropped one costs the sender a second's retry, past its connect time-out.
+  listener_->setListenBacklogSize(kListenBacklog);
   if (listener_->listen(address, static_cast<quint16>(ep.port))) return true;
   if (error) *error = listener_->errorString().toStdString();
   return false;
