@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <deque>
 #include <optional>
 
 #include "settings/errorMessages.h"
@@ -287,6 +288,8 @@ class CommandListener : public QTcpServer {
 
   void shutDown() {
     close();
+    for (const qintptr d : waiting_) ::close(static_cast<int>(d));
+    waiting_.clear();
     for (Connection* c : connections_) c->requestStop();
     for (Connection* c : connections_) {
       c->join();
@@ -299,18 +302,37 @@ class CommandListener : public QTcpServer {
  protected:
   void incomingConnection(qintptr descriptor) override {
     reapFinished();
-    if (active_.load() >= bounds_.maxConnections) {
-      // Past the cap a connection is refused by closing it unread: no thread, no buffer.
-      ::close(static_cast<int>(descriptor));
+    if (active_.load() >= bounds_.maxConnections || !waiting_.empty()) {
+      // Past the cap a connection waits for a place, unread: no thread, no buffer. Closing it instead
+      // would lose a line its sender believes delivered. While any wait, we stop accepting, so that
+      // further senders wait in the kernel's queue; Qt hands over what it has accepted already.
+      waiting_.push_back(descriptor);
+      pauseAccepting();
       return;
     }
-    ++active_;
-    auto* c = new Connection(descriptor, handler_, bounds_.idleMs, active_);
-    connections_.push_back(c);
-    c->start();
+    serve(descriptor);
   }
 
  private:
+  void serve(qintptr descriptor) {
+    ++active_;
+    auto* c = new Connection(descriptor, handler_, bounds_.idleMs, active_);
+    connections_.push_back(c);
+    // Each place that frees lets the longest-waiting connection in.
+    connect(c, &QThread::finished, this, [this] { admitWaiting(); }, Qt::QueuedConnection);
+    c->start();
+  }
+
+  void admitWaiting() {
+    reapFinished();
+    while (!waiting_.empty() && active_.load() < bounds_.maxConnections) {
+      const qintptr next = waiting_.front();
+      waiting_.pop_front();
+      serve(next);
+    }
+    if (waiting_.empty() && isListening()) resumeAccepting();
+  }
+
   void reapFinished() {
     std::erase_if(connections_, [](Connection* c) {
       if (!c->finished()) return false;
@@ -324,6 +346,7 @@ class CommandListener : public QTcpServer {
   const ServerBounds bounds_;
   std::atomic<int> active_{0};
   std::vector<Connection*> connections_;  // only touched on the listening thread
+  std::deque<qintptr> waiting_;           // accepted past the cap, oldest first; the same thread
 };
 
 CommandServer::CommandServer(LineHandler handler, ServerBounds bounds)

@@ -14,6 +14,7 @@
 #include <QUdpSocket>
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -275,16 +276,25 @@ TEST(LobbyOverSockets, AStormOfChatAndReadyLinesFromSevenClientsReachesEveryone)
       }
     });
   }
+  // What the storm brought, sorted; the last joiner's lobby may still be arriving on connections of
+  // its own.
+  const auto stormLines = [](const std::vector<std::string>& seen) {
+    std::vector<std::string> out;
+    std::copy_if(seen.begin(), seen.end(), std::back_inserter(out),
+                 [](const std::string& e) { return e.rfind("chat p", 0) == 0 || e.rfind("ready ", 0) == 0; });
+    std::sort(out.begin(), out.end());
+    return out;
+  };
   // Each client hears every other client's chat lines and every ready mark, its own included.
   const auto stormOver = [&] {
-    if (host->seen.size() < size_t(clients * (chatsEach + 1))) return false;
+    if (stormLines(host->seen).size() < size_t(clients * (chatsEach + 1))) return false;
     return std::all_of(peers.begin(), peers.end(), [&](const auto& p) {
-      return p->seen.size() >= size_t((clients - 1) * chatsEach + clients);
+      return stormLines(p->seen).size() >= size_t((clients - 1) * chatsEach + clients);
     });
   };
   const bool over = waitFor(stormOver, 30000);
   for (std::thread& t : senders) t.join();
-  ASSERT_TRUE(over) << "host saw " << host->seen.size() << "; log: " << folder.log();
+  ASSERT_TRUE(over) << "host saw " << stormLines(host->seen).size() << "; log: " << folder.log();
 
   for (int i = 0; i < clients; ++i) {
     std::vector<std::string> wanted;
@@ -293,10 +303,8 @@ TEST(LobbyOverSockets, AStormOfChatAndReadyLinesFromSevenClientsReachesEveryone)
       if (from == i) continue;
       for (int n = 0; n < chatsEach; ++n) wanted.push_back("chat p" + std::to_string(from + 2) + ": " + std::to_string(n));
     }
-    std::vector<std::string> seen = peers[static_cast<size_t>(i)]->seen;
-    std::sort(seen.begin(), seen.end());
     std::sort(wanted.begin(), wanted.end());
-    EXPECT_EQ(seen, wanted) << "client " << i + 2;
+    EXPECT_EQ(stormLines(peers[static_cast<size_t>(i)]->seen), wanted) << "client " << i + 2;
   }
   const LobbyState s = host->lobby.snapshot();
   for (int i = 1; i <= clients; ++i) {
@@ -350,7 +358,10 @@ TEST(CommandServerBounds, ALineOverTheCapEndsTheConnectionAndNothingAfterItIsHan
   ASSERT_TRUE(waitFor([&] { return server.activeConnections() == 0; }));
 }
 
-TEST(CommandServerBounds, TheConnectionPastTheCapIsClosedAtOnceWhileTheOthersAreStillServed) {
+// Past the cap a connection is not served, yet not lost either: its line is handled once a place
+// frees. (Closing it unread lost a line its sender took for delivered, which a storm of lines from a
+// full lobby under a slow machine did.)
+TEST(CommandServerBounds, TheConnectionPastTheCapWaitsUnreadUntilAPlaceFreesWhileTheOthersAreStillServed) {
   Recorder rec;
   CommandServer server(rec.handler(), ServerBounds{kMaxConnections, 30000});
   ASSERT_TRUE(server.start(Endpoint{0, "127.0.0.1"}));
@@ -362,16 +373,20 @@ TEST(CommandServerBounds, TheConnectionPastTheCapIsClosedAtOnceWhileTheOthersAre
   ASSERT_TRUE(waitFor([&] { return server.activeConnections() == kMaxConnections; }));
 
   RawClient extra;
-  ASSERT_TRUE(extra.connectTo(server.port()));
-  EXPECT_TRUE(extra.endedWithin(3000));
+  ASSERT_TRUE(extra.connectTo(server.port(), "127.0.0.3"));
+  extra.write("vx_waited\r\n");
+  EXPECT_FALSE(extra.endedWithin(300));
   EXPECT_EQ(server.activeConnections(), kMaxConnections);
 
   held.front()->write("vx_stillHere\r\n");
   EXPECT_TRUE(waitFor([&] { return rec.seen().size() == 1; }));
-  // A connection that ends frees its place.
-  held.clear();
-  EXPECT_TRUE(waitFor([&] { return server.activeConnections() == 0; }));
   EXPECT_EQ(rec.seen(), (std::vector<std::string>{"127.0.0.2 vx_stillHere"}));
+  // A connection that ends frees its place, and the waiting one is served.
+  held.clear();
+  EXPECT_TRUE(waitFor([&] { return rec.seen().size() == 2; }));
+  EXPECT_EQ(rec.seen(), (std::vector<std::string>{"127.0.0.2 vx_stillHere", "127.0.0.3 vx_waited"}));
+  extra.socket.abort();
+  EXPECT_TRUE(waitFor([&] { return server.activeConnections() == 0; }));
 }
 
 TEST(CommandServerBounds, AConnectionThatSendsNothingIsClosedAfterTheIdleTime) {
