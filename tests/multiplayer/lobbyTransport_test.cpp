@@ -81,7 +81,7 @@ struct Peer {
   bool serve(LineHandler handler) {
     server.reset();
     server = std::make_unique<CommandServer>(std::move(handler));
-    if (!server->start(ep)) return false;
+    if (!server->start(ep, &error)) return false;
     ep.port = server->port();
     pump.start();
     return true;
@@ -98,6 +98,7 @@ struct Peer {
   std::vector<std::string> seen;
   EffectPump pump{effects, [this](const UiEffect& e) { seen.push_back(effectText(e)); }};
   std::unique_ptr<CommandServer> server;
+  std::string error;  // why the server did not start
 };
 
 LobbyState hostLobby() {
@@ -162,7 +163,8 @@ struct Lan {
       carol = std::make_unique<Peer>("127.0.0.3", port);
       if (bob->serveJoiner() && carol->serveJoiner()) return;
     }
-    ADD_FAILURE() << "no common port for three loopback addresses";
+    ADD_FAILURE() << "no common port for three loopback addresses: " << (host ? host->error : "")
+                  << (bob ? bob->error : "") << (carol ? carol->error : "");
   }
   std::unique_ptr<Peer> host, bob, carol;
 };
@@ -257,7 +259,8 @@ TEST(LobbyOverSockets, AStormOfChatAndReadyLinesFromSevenClientsReachesEveryone)
       if (!peers.back()->serveJoiner()) break;
     }
   }
-  ASSERT_EQ(peers.size(), size_t(clients)) << "no common port for eight loopback addresses";
+  ASSERT_EQ(peers.size(), size_t(clients)) << "no common port for eight loopback addresses: " << host->error
+                                            << (peers.empty() ? "" : peers.back()->error);
   for (int i = 0; i < clients; ++i) ASSERT_EQ(join(*peers[i], "p" + std::to_string(i + 2)), i + 2);
   // Each client knows the whole lobby before the storm, so no late refresh mixes into what is counted.
   ASSERT_TRUE(waitFor([&] {
