@@ -9,10 +9,29 @@ find_package(GTest REQUIRED)
 #   A script, run from the source folder; SERIAL keeps it from running beside others. HOSTS: it makes
 #   test hosts in network namespaces, so it is skipped (exit 77) where they cannot be made, and two
 #   such tests never make namespaces at the same moment.
+# menu_add_test(<name> FUZZ SOURCES ... [LIBS ...])
+#   A libFuzzer target (a build with MENU_FUZZ): one test, label fuzz, that runs it for
+#   MENU_FUZZ_SECONDS from its seeds in tests/fuzz/corpus/<name>/. What it learns goes to a corpus in
+#   the build folder, never into the sources; a finding is written there as crash-*, leak-* or
+#   timeout-* and fails the test.
+set(MENU_FUZZ_SECONDS 7 CACHE STRING "Seconds each fuzz target runs in the test run")
 function(menu_add_test name)
-  cmake_parse_arguments(T "QT;SERIAL;HOSTS" "SCRIPT;TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "QT;SERIAL;HOSTS;FUZZ" "SCRIPT;TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
+  endif()
+  if(T_FUZZ)
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE menu_logic ${T_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set(work ${CMAKE_CURRENT_BINARY_DIR}/work/${name})
+    file(MAKE_DIRECTORY ${work}/corpus)
+    add_test(NAME ${name}
+             COMMAND ${name} -max_total_time=${MENU_FUZZ_SECONDS} -rss_limit_mb=1024 -timeout=10
+                     -print_final_stats=1 -artifact_prefix=${work}/
+                     ${work}/corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+    set_tests_properties(${name} PROPERTIES LABELS "fuzz" TIMEOUT 120)
+    return()
   endif()
   if(T_SCRIPT)
     add_test(NAME ${name} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/${T_SCRIPT} ${T_ARGS})

@@ -1,11 +1,22 @@
 #include "multiplayer/lobbyHandlers.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "settings/iniDocument.h"
 
 namespace lobby {
 namespace {
+
+// A CR inside a received line is part of it (only the one before LF ends it), but every line we send
+// has its line breaks made blanks. Received texts are read the same way, so that the host holds and
+// shows a name or a chat text exactly as its clients will get it, and no text of a peer shows as two
+// lines (a second one that could pass for a system message).
+std::string withoutLineBreaks(std::string_view line) {
+  std::string out(line);
+  std::replace(out.begin(), out.end(), '\r', ' ');
+  return out;
+}
 
 // One line being handled: the reaction starts as "nothing happens" and each handler adds to it.
 struct Call {
@@ -286,7 +297,7 @@ Handler find(const Entry (&table)[N], std::string_view word) {
 
 Reaction handleLobbyLine(const LobbyState& state, const HostContext& host, std::string_view sender,
                          std::string_view line) {
-  CommandLine l = splitCommand(line);
+  CommandLine l = splitCommand(withoutLineBreaks(line));
   Handler h = nullptr;
   if (state.isHost) {
     h = find(hostTable, l.command);
@@ -361,7 +372,7 @@ std::vector<Outgoing> fullStateTransfer(const LobbyState& state, std::string_vie
 }
 
 JoinerReaction handleJoinerLine(const JoinerState& state, std::string_view sender, std::string_view line) {
-  const CommandLine l = splitCommand(line);
+  const CommandLine l = splitCommand(withoutLineBreaks(line));
   JoinerReaction r{state, {}};
   if (sameCommand(l.command, cmd::playerEnterNo)) {
     const std::optional<int> code = parseNumber(l.parameters);

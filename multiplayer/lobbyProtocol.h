@@ -115,7 +115,7 @@ std::string buildSessionReply(std::string_view sessionName, std::string_view map
                               int playersCurrent, std::string_view hostAddress, std::string_view stateWord);
 
 // A reply as the session list reads it: each field as fieldAt gives it (leading blanks gone, trailing
-// ones kept), numbers as their text since the list shows them unchanged.
+// ones kept but for the last field's), numbers as their text since the list shows them unchanged.
 struct SessionReply {
   std::string sessionName;
   std::string mapName;

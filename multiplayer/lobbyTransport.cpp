@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstring>
 #include <condition_variable>
+#include <algorithm>
 #include <deque>
 #include <optional>
 
@@ -326,9 +327,10 @@ class CommandListener : public QTcpServer {
  public:
   CommandListener(LineHandler handler, ServerBounds bounds) : handler_(std::move(handler)), bounds_(bounds) {
     setProxy(QNetworkProxy::NoProxy);
-    // As many connection attempts may wait to be accepted as may be served: a burst of them is
-    // never dropped by the system and left to retry after a second.
-    setListenBacklogSize(bounds_.maxConnections);
+    // Each line of a lobby comes on a connection of its own, so a full lobby's burst of chat and ready
+    // lines is a burst of connection attempts: the system's queue of them must hold the burst, or the
+    // ones it drops come back a second later, past the sender's time-out, and their lines are lost.
+    setListenBacklogSize(std::max(bounds_.maxConnections, 256));
   }
   ~CommandListener() override { shutDown(); }
 
@@ -339,10 +341,7 @@ class CommandListener : public QTcpServer {
       stopping_ = true;
     }
     wake_.notify_all();
-    for (QThread* t : threads_) {
-      t->wait();
-      delete t;
-    }
+    for (auto& w : threads_) w->join();
     threads_.clear();
     std::lock_guard<std::mutex> lock(mutex_);
     for (const qintptr d : queued_) {
@@ -372,9 +371,14 @@ class CommandListener : public QTcpServer {
     }
     if (startThread) {
       // Every thread is serving: never more threads than connections served at once.
-      QThread* t = QThread::create([this] { serveQueued(); });
-      threads_.push_back(t);
-      t->start();
+      auto worker = std::make_unique<Worker>();
+      std::atomic<bool>* done = &worker->done;
+      worker->thread = QThread::create([this, done] {
+        serveQueued();
+        done->store(true, std::memory_order_release);
+      });
+      worker->thread->start();
+      threads_.push_back(std::move(worker));
     } else {
       wake_.notify_one();
     }
@@ -402,11 +406,23 @@ class CommandListener : public QTcpServer {
     }
   }
 
+  // A connection thread, and whether it is through. Qt tells that through a lock of its own that the
+  // thread checker cannot see; our flag, set last on the thread, tells it visibly.
+  struct Worker {
+    QThread* thread = nullptr;
+    std::atomic<bool> done{false};
+    void join() {
+      thread->wait();
+      done.load(std::memory_order_acquire);
+      delete thread;
+      thread = nullptr;
+    }
+  };
+
   void reapFinished() {
-    std::erase_if(threads_, [](QThread* t) {
-      if (!t->isFinished()) return false;
-      t->wait();
-      delete t;
+    std::erase_if(threads_, [](const std::unique_ptr<Worker>& w) {
+      if (!w->done.load(std::memory_order_acquire)) return false;
+      w->join();
       return true;
     });
   }
@@ -414,7 +430,7 @@ class CommandListener : public QTcpServer {
   const LineHandler handler_;
   const ServerBounds bounds_;
   std::atomic<int> active_{0};
-  std::vector<QThread*> threads_;  // only touched on the listening thread
+  std::vector<std::unique_ptr<Worker>> threads_;  // only touched on the listening thread
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<qintptr> queued_;  // accepted, waiting for a thread

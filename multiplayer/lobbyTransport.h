@@ -21,9 +21,9 @@ class QHostAddress;
 // under the lobby's lock and hands what the window must do to the UI thread through one ordered queue.
 //
 // Anyone on the LAN can connect, so nothing a peer does can make us grow without bound: a line is
-// capped (kMaxLineBytes), the connections served at once are capped (the rest are closed at once), a
-// connection that sends nothing for a while is closed, and a connect attempt gives up after a few
-// seconds.
+// capped (kMaxLineBytes), the connections served at once are capped (the rest wait, unread, until a
+// place frees), a connection that sends nothing for a while is closed, and a connect attempt gives up
+// after a few seconds.
 namespace lobby {
 
 inline constexpr int kConnectTimeoutMs = 3000;

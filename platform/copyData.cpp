@@ -29,6 +29,26 @@ uint32_t le32(const char* p) {
   return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 
+}  // namespace
+
+CopyDataRecord parseCopyDataRecord(std::string_view received) {
+  CopyDataRecord r;
+  if (received.size() < headerBytes) return r;
+  r.dwData = le32(received.data());
+  r.cbData = le32(received.data() + 4);
+  if (r.cbData > CopyDataEndpoint::maxRecordBytes) {
+    r.status = CopyDataRecord::Status::refused;
+    return r;
+  }
+  if (received.size() - headerBytes < r.cbData) return r;
+  r.status = CopyDataRecord::Status::whole;
+  r.bytes = received.substr(headerBytes, r.cbData);
+  r.size = headerBytes + size_t(r.cbData);
+  return r;
+}
+
+namespace {
+
 // The private folder already keeps other users out; the kernel's word on who is calling is the second
 // lock on the same door.
 bool peerIs(int fd, uid_t uid) {
@@ -100,15 +120,14 @@ class CopyDataConnection : public QObject {
   }
 
   bool isOpen() const { return fd_ >= 0; }
+  std::string_view received() const { return {buffer_.constData(), size_t(buffer_.size())}; }
   bool isBusy() const { return busy_; }
   qint64 ageMs() const { return age_.elapsed(); }
 
   // A whole record is here, or being handled: this peer is a sender, not one that holds a place.
   bool hasRecord() const {
     if (busy_) return true;
-    if (buffer_.size() < headerBytes) return false;
-    return buffer_.size() >= headerBytes + qsizetype(le32(buffer_.constData() + 4)) ||
-           le32(buffer_.constData() + 4) > CopyDataEndpoint::maxRecordBytes;
+    return parseCopyDataRecord(received()).status != CopyDataRecord::Status::incomplete;
   }
 
   // Takes in what the peer has sent so far and, when a record is whole, has it delivered from the
@@ -174,19 +193,21 @@ class CopyDataConnection : public QObject {
 
   void deliverComplete() {
     while (isOpen() && buffer_.size() >= headerBytes) {
-      const uint32_t dwData = le32(buffer_.constData());
-      const uint32_t cbData = le32(buffer_.constData() + 4);
-      if (cbData > CopyDataEndpoint::maxRecordBytes || !endpoint_) {
+      CopyDataRecord record = parseCopyDataRecord(received());
+      if (record.status == CopyDataRecord::Status::refused || !endpoint_) {
         drop();
         return;
       }
-      if (buffer_.size() < headerBytes + qsizetype(cbData)) {
+      if (record.status == CopyDataRecord::Status::incomplete) {
         // More of the record may already wait in the socket beyond what one read holds.
         readAvailable();
-        if (!isOpen() || buffer_.size() < headerBytes + qsizetype(cbData)) return;
+        if (!isOpen()) return;
+        record = parseCopyDataRecord(received());
+        if (record.status != CopyDataRecord::Status::whole) return;
       }
-      const QByteArray bytes = buffer_.mid(headerBytes, cbData);
-      buffer_.remove(0, headerBytes + qsizetype(cbData));
+      const uint32_t dwData = record.dwData;
+      const QByteArray bytes(record.bytes.data(), qsizetype(record.bytes.size()));
+      buffer_.remove(0, qsizetype(record.size));
 
       // A copy of the handler: the handler may replace it or even destroy the endpoint.
       CopyDataEndpoint::Handler handler = endpoint_->handler_;

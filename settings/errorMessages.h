@@ -49,7 +49,8 @@ inline constexpr std::string_view forwardToClients155 = "Could not send message 
 }  // namespace err
 
 // Appends one entry to menuError.log. Safe to call from any thread: one lock covers a whole entry, and
-// the entry reaches the file in a single append, so entries never interleave. When the log cannot be
+// the log is replaced by a copy that ends in it, so entries never interleave and a reader never sees
+// part of one, even when the program is killed while writing. When the log cannot be
 // written the entry goes to standard error instead and the result is false; nothing is thrown.
 bool errorLog(std::string_view message);
 

@@ -273,14 +273,18 @@ std::string iniReadStringDef(std::string_view section, std::string_view key, std
   return text ? *text : settings::trimBlanks(def);
 }
 
-bool writeDefaultSettings(const std::string& path) {
+std::string defaultSettingsText() {
   std::string text = "\r\n";
   for (std::string_view line : defaultSettings) {
     if (settings::sameName(line, "END")) break;
     text.append(line).append("\r\n");
   }
+  return text;
+}
+
+bool writeDefaultSettings(const std::string& path) {
   std::string error;
-  if (!platform::writeFileAtomically(path, text, error)) {
+  if (!platform::writeFileAtomically(path, defaultSettingsText(), error)) {
     settings::errorLog(settings::err::createDefaultIni118, error);
     return false;
   }

@@ -72,7 +72,9 @@ std::string formatFloat(double value);
 // The default settings of a new profile: 123 numbered lines (index = line number - 1), ended by "END".
 extern const std::array<std::string_view, 123> defaultSettings;
 
-// Writes an empty line and then the default lines up to "END" as a new file at path.
+// An empty line and then the default lines up to "END", each ended by CR LF.
+std::string defaultSettingsText();
+// Writes defaultSettingsText as a new file at path.
 bool writeDefaultSettings(const std::string& path);
 
 // False when text holds one of the characters a file or session name must not contain; message then

@@ -166,17 +166,12 @@ bool renameProfileFile(std::string_view from, std::string_view to) {
 bool writeNewProfile(std::string_view name, std::string& error) {
   // A folder that cannot be made is the reason the file cannot be written; the player hears that one.
   if (!makeProfileFolder(error)) return false;
-  const std::string file = profileFilePath(name);
-  writeDefaultSettings(file);  // a failure is logged there, and the profile is still made
-  const platform::ReadResult r = platform::readWholeFile(file);
-  if (r.status != platform::ReadStatus::ok && r.status != platform::ReadStatus::missing) {
-    error = r.error;
-    return false;
-  }
-  settings::IniDocument doc = settings::IniDocument::parse(r.bytes);
+  // Made whole in memory and written once: a profile file is never seen (by the list, the engine or
+  // the next start after a crash) with the defaults but without its name.
+  settings::IniDocument doc = settings::IniDocument::parse(defaultSettingsText());
   doc.set("general", "created", platform::shortDateLongTimeNow());
   doc.set("player", "name", name);
-  return platform::writeFileAtomically(file, doc.serialize(), error);
+  return platform::writeFileAtomically(profileFilePath(name), doc.serialize(), error);
 }
 
 bool deleteProfileFile(std::string_view name) {

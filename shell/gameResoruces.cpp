@@ -63,8 +63,10 @@ const std::string& languageMessage(int key) {
 }
 
 void loadLanguageTables() {
-  const settings::IniIndex& f = loadLanguageFile("language.ini");
+  loadLanguageTablesFrom(loadLanguageFile("language.ini"));
+}
 
+void loadLanguageTablesFrom(const settings::IniIndex& f) {
   loadNumbered(f, "res_levelNames", res_levelNames);
   loadNumbered(f, "res_levelTexts", res_levelTexts);
   loadNumbered(f, "res_avatarNames", res_avatarNames);

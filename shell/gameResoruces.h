@@ -53,6 +53,8 @@ const std::string& languageMessage(int key);
 
 // Fills every table above from language.ini in the program folder.
 void loadLanguageTables();
+// The same from a language file already read.
+void loadLanguageTablesFrom(const settings::IniIndex& file);
 
 // The language file by name in the program folder; empty when missing or unreadable. The reference
 // holds until the next call.

@@ -12,6 +12,7 @@ VARNIX_PACKAGES=(
   xvfb xauth xdotool x11-utils openbox
   fonts-dejavu-core
   iproute2
+  clang libclang-rt-14-dev
 )
 
 install_missing_packages() {

@@ -46,9 +46,11 @@ expect() {
 }
 expect join.log "reply office|Test room|8|1|10.231.0.1|open" "accepted office by 10.231.0.1" "id 2" \
   "lobby hoster joe" "ready 2"
-# The host's window was told, in this order, of the newcomer, its chat and its readiness.
+# The host's window was told of the newcomer and then of its chat and its readiness. Those two came on
+# connections of their own, served by threads of their own, so either may come first.
 expect host.log "own 10.231.0.1"
 effects=$(grep '^effect ' "$work/host.log" | sed 's/^effect //' | paste -sd'|')
-[ "$effects" = "insert 1 joe @10.231.0.2|chat system: joe entered the session|chat joe: hello|ready 1" ] ||
+entry="insert 1 joe @10.231.0.2|chat system: joe entered the session"
+[ "$effects" = "$entry|chat joe: hello|ready 1" ] || [ "$effects" = "$entry|ready 1|chat joe: hello" ] ||
   fail "host effects: $effects"
 echo "ok"

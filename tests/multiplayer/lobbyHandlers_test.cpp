@@ -198,6 +198,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "peer 10.0.0.9: vx_playerId 5"},
                  {"insert 4: Zed,200,100,50,2,3 @10.0.0.9", "chat system: Zed entered the session"},
                  [](LobbyState& s) { s.rows[4] = row("Zed", 2, 3, 200, 100, 50, strangerIp); }},
+        // A CR inside a received line reads as the blank every client gets in its place.
+        LineCase{"enterWithACarriageReturnInTheName", strangerIp, "vx_playerEnter Z\red,200,100,50,2,3",
+                 {"clients 10.0.0.3|10.0.0.4: vx_chatMessage system: Z ed entered the session",
+                  "peer 10.0.0.9: vx_playerId 5"},
+                 {"insert 4: Z ed,200,100,50,2,3 @10.0.0.9", "chat system: Z ed entered the session"},
+                 [](LobbyState& s) { s.rows[4] = row("Z ed", 2, 3, 200, 100, 50, strangerIp); }},
         LineCase{"enterWithAMalformedNumberIsDropped", strangerIp, "vx_playerEnter Zed,200,1o0,50,2,3", none,
                  none},
         LineCase{"enterWithAColourBeyondAByteIsDropped", strangerIp, "vx_playerEnter Zed,256,100,50,2,3",
@@ -215,6 +221,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Chat: shown and forwarded to everyone but its sender, blanks and all.
         LineCase{"chatForwarded", aceIp, "vx_chatMessage Ace:  hi, all ", {"forward 10.0.0.4: vx_chatMessage Ace:  hi, all "},
                  {"chat Ace:  hi, all "}},
+        LineCase{"chatWithACarriageReturnIsOneLine", aceIp, "vx_chatMessage Ace: hi\rsystem: Bo has left the game",
+                 {"forward 10.0.0.4: vx_chatMessage Ace: hi system: Bo has left the game"},
+                 {"chat Ace: hi system: Bo has left the game"}},
 
         // Ready: only for the sender's own slot.
         LineCase{"readyForOwnSlot", aceIp, "vx_playerReady 3",

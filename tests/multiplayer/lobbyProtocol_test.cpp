@@ -133,6 +133,9 @@ TEST(Discovery, TheReplyCarriesTheSessionAsTheListReadsIt) {
   // An empty name, a blank map and the empty state word of a host in no state still parse.
   EXPECT_EQ(parseSessionReply(buildSessionReply("", " ", 8, 1, "127.0.0.1", sessionStateWord(SessionState::aborted))),
             (SessionReply{"", "", "8", "1", "127.0.0.1", ""}));
+  // Blanks at a field's end stay, except at the last field's: the reader trims what follows each comma.
+  EXPECT_EQ(parseSessionReply(buildSessionReply("office ", "test room ", 4, 1, "10.0.0.5 ", "open ")),
+            (SessionReply{"office ", "test room ", "4", "1", "10.0.0.5 ", "open"}));
 }
 
 TEST(Discovery, DatagramsThatAreNoRepliesAreIgnored) {

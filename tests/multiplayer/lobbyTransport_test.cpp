@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -81,7 +82,7 @@ struct Peer {
   bool serve(LineHandler handler) {
     server.reset();
     server = std::make_unique<CommandServer>(std::move(handler));
-    if (!server->start(ep)) return false;
+    if (!server->start(ep, &error)) return false;
     ep.port = server->port();
     pump.start();
     return true;
@@ -98,6 +99,7 @@ struct Peer {
   std::vector<std::string> seen;
   EffectPump pump{effects, [this](const UiEffect& e) { seen.push_back(effectText(e)); }};
   std::unique_ptr<CommandServer> server;
+  std::string error;  // why the server did not start
 };
 
 LobbyState hostLobby() {
@@ -162,7 +164,8 @@ struct Lan {
       carol = std::make_unique<Peer>("127.0.0.3", port);
       if (bob->serveJoiner() && carol->serveJoiner()) return;
     }
-    ADD_FAILURE() << "no common port for three loopback addresses";
+    ADD_FAILURE() << "no common port for three loopback addresses: " << (host ? host->error : "")
+                  << (bob ? bob->error : "") << (carol ? carol->error : "");
   }
   std::unique_ptr<Peer> host, bob, carol;
 };
@@ -233,6 +236,88 @@ TEST(LobbyOverSockets, TheLinesOfOneConnectionReachTheUiQueueInTheirOrder) {
   sender.join();
   ASSERT_TRUE(all);
   EXPECT_EQ(host.seen, expected);
+}
+
+// Seven clients chat and get ready all at once, each line on a connection of its own, so that the host's
+// connection threads, its lock and the queue to its UI thread are busy together (the thread checker's
+// run of these tests leans on this one). Every line reaches every front end it is meant for, and the
+// host's rows end as the clients said. (A burst like this once overflowed the lobby port's listen
+// queue: dropped connection requests came back a second later, past the sender's time-out, and lines
+// were lost.)
+TEST(LobbyOverSockets, AStormOfChatAndReadyLinesFromSevenClientsReachesEveryone) {
+  TempProgramFolder folder;
+  constexpr int clients = 7;
+  constexpr int chatsEach = 12;
+  std::unique_ptr<Peer> host;
+  std::vector<std::unique_ptr<Peer>> peers;
+  for (int attempt = 0; attempt < 10 && peers.size() < clients; ++attempt) {
+    const int port = freePort();
+    host = std::make_unique<Peer>("127.0.0.1", port);
+    if (!host->serveLobby(hostLobby())) continue;
+    peers.clear();
+    for (int i = 0; i < clients; ++i) {
+      peers.push_back(std::make_unique<Peer>("127.0.0." + std::to_string(i + 2), port));
+      if (!peers.back()->serveJoiner()) break;
+    }
+  }
+  ASSERT_EQ(peers.size(), size_t(clients)) << "no common port for eight loopback addresses: " << host->error
+                                            << (peers.empty() ? "" : peers.back()->error);
+  for (int i = 0; i < clients; ++i) ASSERT_EQ(join(*peers[i], "p" + std::to_string(i + 2)), i + 2);
+  // Each client knows the whole lobby before the storm, so no late refresh mixes into what is counted.
+  ASSERT_TRUE(waitFor([&] {
+    return std::all_of(peers.begin(), peers.end(), [&](const auto& p) { return p->has({"insert 7 p8 @"}); });
+  }, 20000));
+  for (auto& p : peers) p->seen.clear();
+  host->seen.clear();
+
+  std::vector<std::thread> senders;
+  for (int i = 0; i < clients; ++i) {
+    senders.emplace_back([&, i] {
+      const Endpoint& ep = peers[static_cast<size_t>(i)]->ep;
+      for (int n = 0; n < chatsEach; ++n) {
+        EXPECT_TRUE(sendToPeer(ep, "127.0.0.1", "vx_chatMessage p" + std::to_string(i + 2) + ": " + std::to_string(n)));
+        if (n == chatsEach / 2) {
+          EXPECT_TRUE(sendToPeer(ep, "127.0.0.1", "vx_playerReady " + std::to_string(i + 2)));
+        }
+      }
+    });
+  }
+  // What the storm brought, sorted; the last joiner's lobby may still be arriving on connections of
+  // its own.
+  const auto stormLines = [](const std::vector<std::string>& seen) {
+    std::vector<std::string> out;
+    std::copy_if(seen.begin(), seen.end(), std::back_inserter(out),
+                 [](const std::string& e) { return e.rfind("chat p", 0) == 0 || e.rfind("ready ", 0) == 0; });
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  // Each client hears every other client's chat lines and every ready mark, its own included.
+  const auto stormOver = [&] {
+    if (stormLines(host->seen).size() < size_t(clients * (chatsEach + 1))) return false;
+    return std::all_of(peers.begin(), peers.end(), [&](const auto& p) {
+      return stormLines(p->seen).size() >= size_t((clients - 1) * chatsEach + clients);
+    });
+  };
+  const bool over = waitFor(stormOver, 30000);
+  for (std::thread& t : senders) t.join();
+  ASSERT_TRUE(over) << "host saw " << stormLines(host->seen).size() << "; log: " << folder.log();
+
+  for (int i = 0; i < clients; ++i) {
+    std::vector<std::string> wanted;
+    for (int from = 0; from < clients; ++from) {
+      wanted.push_back("ready " + std::to_string(from + 1));
+      if (from == i) continue;
+      for (int n = 0; n < chatsEach; ++n) wanted.push_back("chat p" + std::to_string(from + 2) + ": " + std::to_string(n));
+    }
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(stormLines(peers[static_cast<size_t>(i)]->seen), wanted) << "client " << i + 2;
+  }
+  const LobbyState s = host->lobby.snapshot();
+  for (int i = 1; i <= clients; ++i) {
+    EXPECT_TRUE(s.rows[static_cast<size_t>(i)].ready) << i;
+    EXPECT_EQ(s.rows[static_cast<size_t>(i)].ip, "127.0.0." + std::to_string(i + 1));
+  }
+  EXPECT_EQ(folder.log(), "");
 }
 
 // ---- The command server's bounds ----

@@ -105,6 +105,52 @@ class RawPeer {
   bool connected_ = false;
 };
 
+// The record at the front of what a peer sent, as the endpoint cuts it: a record is taken only when
+// all of it is there, and one announcing more than the cap is refused before any of it is awaited.
+struct RecordCase {
+  const char* name;
+  std::string received;
+  platform::CopyDataRecord::Status status;
+  std::uint32_t dwData;
+  std::string bytes;
+};
+
+std::string header(std::uint32_t dwData, std::uint32_t cbData) {
+  std::string h;
+  for (std::uint32_t v : {dwData, cbData}) {
+    for (int i = 0; i < 4; ++i) h += static_cast<char>((v >> (8 * i)) & 0xFF);
+  }
+  return h;
+}
+
+TEST(CopyDataRecord, IsCutFromTheFrontOfWhatArrived) {
+  using S = platform::CopyDataRecord::Status;
+  const RecordCase cases[] = {
+      {"nothing", "", S::incomplete, 0, ""},
+      {"halfAHeader", header(1, 3).substr(0, 5), S::incomplete, 0, ""},
+      {"headerOnly", header(1, 3), S::incomplete, 1, ""},
+      {"oneByteShort", header(1, 3) + "ab", S::incomplete, 1, ""},
+      {"whole", header(7, 3) + "abc", S::whole, 7, "abc"},
+      {"empty", header(0x01020304, 0), S::whole, 0x01020304, ""},
+      {"theNextRecordStaysBehind", header(2, 2) + "ab" + header(3, 1) + "c", S::whole, 2, "ab"},
+      {"atTheCap", header(0, CopyDataEndpoint::maxRecordBytes), S::incomplete, 0, ""},
+      {"aboveTheCap", header(0, CopyDataEndpoint::maxRecordBytes + 1), S::refused, 0, ""},
+      {"aboveTheCapAsFarAsItGoes", header(0, 0xFFFFFFFFu), S::refused, 0, ""},
+  };
+  for (const RecordCase& c : cases) {
+    const platform::CopyDataRecord r = platform::parseCopyDataRecord(c.received);
+    EXPECT_EQ(r.status, c.status) << c.name;
+    if (c.status == S::refused) continue;
+    if (c.received.size() >= 8) {
+      EXPECT_EQ(r.dwData, c.dwData) << c.name;
+    }
+    if (c.status == S::whole) {
+      EXPECT_EQ(r.bytes, c.bytes) << c.name;
+      EXPECT_EQ(r.size, 8 + c.bytes.size()) << c.name;
+    }
+  }
+}
+
 TEST(CopyDataEndpoint, DeliversRecordsInOrderOnItsThreadAndAnswersEachWithItsHandlersResult) {
   RecordingEndpoint r("copy-data order", 100);
   RawPeer peer("copy-data order");

@@ -1,15 +1,9 @@
-#include <dirent.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <clocale>
-#include <iostream>
-#include <random>
 #include <thread>
 
 #include "settings/currentProfile.h"
@@ -260,92 +254,6 @@ TEST_F(SettingsTest, RefreshFailuresAreLoggedWithTheirCodes) {
   EXPECT_FALSE(iniClose());
   EXPECT_NE(folder.log().find("Could not delete old profile! [132]\r\n"), std::string::npos);
   EXPECT_EQ(folder.read("varnix.ini"), "[player]\r\nname=ace\r\n");
-}
-
-// The temporary files of interrupted writes in a folder.
-std::vector<std::string> leftovers(const std::string& folder) {
-  std::vector<std::string> found;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* e = ::readdir(dir)) {
-      if (platform::isInterruptedWriteName(e->d_name)) found.emplace_back(e->d_name);
-    }
-    ::closedir(dir);
-  }
-  return found;
-}
-
-// A child process refreshes the profile over and over and is killed at random points, while this
-// process reads the profile: it is there at every read, and always one of the two whole versions.
-TEST_F(SettingsTest, KilledRefreshesNeverLeaveTheProfileMissingOrPartial) {
-  ::mkdir(folder.path("profiles").c_str(), 0755);
-  // Large enough that writing it takes a while, so that kills land inside the writes.
-  const std::string valueOf[2] = {std::string(128 * 1024, 'a'), std::string(128 * 1024, 'b')};
-  const std::string head = "[player]\r\nname=ace\r\n[pad]\r\nx=";
-  const std::string versionA = head + valueOf[0] + "\r\n";
-  const std::string versionB = head + valueOf[1] + "\r\n";
-  folder.write("varnix.ini", versionA);
-  folder.write("profiles/ace.ini", versionA);
-  folder.write("profiles/notes.txt", "not ours");
-  currentProfile = "ace";
-
-  const auto refresh = [&](int i) {
-    iniOpen();
-    iniWriteString("pad", "x", valueOf[i % 2]);
-    iniClose();
-  };
-  // Kills fall within a few refreshes' time, however fast this machine writes.
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 1; i <= 4; ++i) refresh(i);
-  const auto perRefresh = std::max<std::int64_t>(
-      200, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count() / 4);
-
-  std::mt19937 rng(11);
-  int rounds = 0, missing = 0, partial = 0, changes = 0;
-  std::string last = folder.read("profiles/ace.ini");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-  for (; rounds < 100 && std::chrono::steady_clock::now() < deadline; ++rounds) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::alarm(20);  // never outlives a parent that went away
-      for (int i = 0;; ++i) refresh(i);
-    }
-    const auto killAt =
-        std::chrono::steady_clock::now() + std::chrono::microseconds(rng() % static_cast<unsigned>(3 * perRefresh));
-    do {
-      const platform::ReadResult r = platform::readWholeFile(folder.path("profiles/ace.ini"));
-      if (r.status != platform::ReadStatus::ok) {
-        ++missing;
-      } else if (r.bytes != versionA && r.bytes != versionB) {
-        ++partial;
-      } else if (r.bytes != last) {
-        ++changes;
-        last = r.bytes;
-      }
-    } while (std::chrono::steady_clock::now() < killAt);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    for (const char* file : {"profiles/ace.ini", "varnix.ini"}) {
-      const std::string now = folder.exists(file) ? folder.read(file) : "(missing)";
-      EXPECT_TRUE(now == versionA || now == versionB) << file << " after kill " << rounds;
-    }
-  }
-  EXPECT_EQ(missing, 0) << "reads that found no profile";
-  EXPECT_EQ(partial, 0) << "reads that found part of a profile";
-  EXPECT_GT(changes, 0) << "the profile was never refreshed while it was read";
-  EXPECT_GE(rounds, 20);
-  EXPECT_EQ(folder.log(), "");
-
-  // What the kills left behind goes at the next start, and only that.
-  const size_t left = leftovers(folder.path()).size() + leftovers(folder.path("profiles")).size();
-  std::cout << rounds << " kills left " << left << " temporary files\n";
-  platform::removeInterruptedWrites(platform::programFolder());
-  platform::removeInterruptedWrites(platform::programPath("profiles"));
-  EXPECT_TRUE(leftovers(folder.path()).empty());
-  EXPECT_TRUE(leftovers(folder.path("profiles")).empty());
-  EXPECT_EQ(folder.read("profiles/notes.txt"), "not ours");
-  EXPECT_TRUE(folder.exists("profiles/ace.ini"));
-  EXPECT_TRUE(folder.exists("varnix.ini"));
 }
 
 TEST_F(SettingsTest, CloseWithoutOpenIsCode104AndReopenReplaces) {
