@@ -57,16 +57,7 @@ void OptionsDialog::accept() {
 }
 
 void OptionsDialog::addOkCancel(QBoxLayout* outer) {
-  auto* buttons = new QHBoxLayout;
-  BTN_accept = new QPushButton("&Ok", this);
-  BTN_accept->setObjectName("BTN_accept");
-  BTN_accept->setDefault(true);
-  BTN_cancel = new QPushButton("&Cancel", this);
-  BTN_cancel->setObjectName("BTN_cancel");
-  buttons->addStretch(1);
-  buttons->addWidget(BTN_accept);
-  buttons->addWidget(BTN_cancel);
-  outer->addLayout(buttons);
+  outer->addLayout(buttonPair(this, BTN_accept, "BTN_accept", "&Ok", BTN_cancel, "BTN_cancel", "&Cancel"));
   acceptOn(BTN_accept);
   rejectOn(BTN_cancel);
 }

@@ -30,17 +30,8 @@ TFRM_profileCreate::TFRM_profileCreate(QWidget* parent)
   row->addWidget(LBL_name);
   row->addWidget(EDT_name, 1);
   outer->addWidget(GRB_profilename);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  BTN_create = new QPushButton("&Ok", this);
-  BTN_create->setObjectName("BTN_create");
-  BTN_create->setDefault(true);  // Enter creates
-  BTN_cancel = new QPushButton("&Cancel", this);
-  BTN_cancel->setObjectName("BTN_cancel");
-  BTN_cancel->setAutoDefault(false);
-  buttons->addWidget(BTN_create);
-  buttons->addWidget(BTN_cancel);
-  outer->addLayout(buttons);
+  // Enter creates.
+  outer->addLayout(buttonPair(this, BTN_create, "BTN_create", "&Ok", BTN_cancel, "BTN_cancel", "&Cancel"));
   connect(BTN_create, &QPushButton::clicked, this, &TFRM_profileCreate::BTN_createClick);
   connect(BTN_cancel, &QPushButton::clicked, this, &TFRM_profileCreate::BTN_cancelClick);
 }

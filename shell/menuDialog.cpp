@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QEventLoop>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -46,6 +48,21 @@ class HiddenKeepPlace : public QObject {
 
 void keepPlacesOfHiddenControls(QWidget* window) {
   window->installEventFilter(new HiddenKeepPlace(window));
+}
+
+QHBoxLayout* buttonPair(QWidget* dialog, QPushButton*& first, const char* firstName, const char* firstText,
+                        QPushButton*& second, const char* secondName, const char* secondText) {
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  first = new QPushButton(firstText, dialog);
+  first->setObjectName(firstName);
+  first->setDefault(true);
+  second = new QPushButton(secondText, dialog);
+  second->setObjectName(secondName);
+  second->setAutoDefault(false);
+  row->addWidget(first);
+  row->addWidget(second);
+  return row;
 }
 
 Qt::WindowFlags dialogFlagsWithoutIcons() {

@@ -30,6 +30,14 @@ class MenuDialog : public QDialog {
   bool steppedAside_ = false;
 };
 
+class QHBoxLayout;
+class QPushButton;
+
+// A dialog's usual pair of buttons, on the right of a row of their own: the first is the default
+// button (Enter presses it), the second never takes Enter for itself.
+QHBoxLayout* buttonPair(QWidget* dialog, QPushButton*& first, const char* firstName, const char* firstText,
+                        QPushButton*& second, const char* secondName, const char* secondText);
+
 // "No border icons": no minimise, maximise or close button. A title bar without buttons is not to be
 // had from every window manager (openbox keeps close and minimise on any titled dialog, whatever the
 // hints), so such a window has no title bar at all: then no window manager draws a button on it.

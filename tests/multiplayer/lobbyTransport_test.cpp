@@ -35,19 +35,6 @@ namespace {
 
 constexpr const char* kVersion = "1.2.3.4";
 
-// Runs the test thread's events (accepting, the effect pump, datagrams) until the condition holds,
-// for at most the given time.
-bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(2);
-  }
-  return true;
-}
-
 
 // A handler that records its lines, for the server's own behaviour.
 struct Recorder {

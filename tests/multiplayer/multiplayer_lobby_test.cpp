@@ -56,17 +56,6 @@ const char* const kLanguage =
 constexpr int kGamePort = 2400;
 const char* const kPeer = "127.0.0.2";
 
-bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(2);
-  }
-  return true;
-}
-
 int freePort() {
   QTcpServer probe;
   probe.listen(QHostAddress::LocalHost, 0);

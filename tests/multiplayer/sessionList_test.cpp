@@ -42,17 +42,6 @@ const char* const kLanguage =
     "[res_messages]\r\n103=m103\r\n105=m105\r\n109=m109\r\n110=m110\r\n111=m111\r\n112=m112\r\n113=m113\r\n"
     "114=m114\r\n115=m115\r\n131=m131\r\n";
 
-bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(2);
-  }
-  return true;
-}
-
 int freePort() {
   QTcpServer probe;
   probe.listen(QHostAddress("127.0.0.2"), 0);

@@ -1,6 +1,9 @@
 #include "testSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -58,4 +61,15 @@ void SettingsFolderTest::TearDown() {
 std::optional<std::string> SettingsFolderTest::stored(const char* section, const char* key) const {
   if (!folder.exists("varnix.ini")) return std::nullopt;
   return settings::IniDocument::parse(folder.read("varnix.ini")).value(section, key);
+}
+
+bool waitFor(const std::function<bool()>& done, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(2);
+  }
+  return true;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -51,3 +52,7 @@ class ScopedEnv {
 
 // Reads a fixture file kept beside the tests (tests/<subject>/fixtures/...).
 std::string readFixture(const std::string& relative);
+
+// Runs the test thread's events (accepting, timers, datagrams) until the condition holds, for at most
+// the given time; false when it never did.
+bool waitFor(const std::function<bool()>& done, int ms = 5000);
