@@ -88,18 +88,6 @@ class CopyDataEndpoint : public QObject {
  private:
   friend class CopyDataConnection;
 
-// One record at the front of what a peer has sent: dwData and cbData (little-endian u32 each), then
-// cbData bytes. Bytes after it belong to the next record.
-struct CopyDataRecord {
-  // refused: it announces more than maxRecordBytes; the peer is not a sender of ours.
-  enum class Status { incomplete, whole, refused };
-  Status status = Status::incomplete;
-  uint32_t dwData = 0;
-  uint32_t cbData = 0;
-  std::string_view bytes;  // the record's data, when whole
-  size_t size = 0;         // what the whole record takes, header included, when whole
-};
-CopyDataRecord parseCopyDataRecord(std::string_view received);
   bool listenAt(const std::string& path);
   void acceptPending();
   bool makeRoom();
