@@ -7,34 +7,9 @@ set -euo pipefail
 peer=$1
 hosts=$2
 
-if [ "${3:-}" != "--inside" ]; then
-  "$hosts" check || { echo "skipped: test hosts need root and ip netns"; exit 77; }
-  exec "$hosts" -n "vxt$$" with 2 -- "$0" "$peer" "$hosts" --inside
-fi
-
-work=$(mktemp -d)
-host_pid=""
-cleanup() {
-  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work"/*.log; do echo "--- $f" >&2; cat "$f" >&2; done
-  exit 1
-}
-
-# The host serves for 20 s at most, whatever happens to this script.
-"$hosts" run 1 -- "$peer" host 2315 office "Test room" 20 >"$work/host.log" 2>&1 &
-host_pid=$!
-for ((i = 0; i < 100; i++)); do
-  grep -q '^ready$' "$work/host.log" && break
-  kill -0 "$host_pid" 2>/dev/null || fail "the host ended"
-  sleep 0.1
-done
-grep -q '^ready$' "$work/host.log" || fail "the host did not start"
+prefix=vxt
+source "$(dirname "$0")/twoHosts.sh"
+start_scripted_host
 
 timeout 20 "$hosts" run 2 -- "$peer" join 2315 joe >"$work/join.log" 2>&1 || fail "the joiner failed"
 

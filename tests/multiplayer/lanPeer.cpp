@@ -24,6 +24,7 @@
 #include "multiplayer/lobbyDiscovery.h"
 #include "multiplayer/lobbyTransport.h"
 #include "platform/programFolder.h"
+#include "testSupport.h"
 
 using namespace lobby;
 
@@ -32,17 +33,6 @@ namespace {
 void say(const std::string& line) {
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
-}
-
-bool waitFor(const std::function<bool()>& done, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(2);
-  }
-  return true;
 }
 
 int host(int port, const std::string& session, const std::string& map, int seconds) {

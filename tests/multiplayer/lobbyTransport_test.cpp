@@ -133,18 +133,12 @@ int join(Peer& me, const std::string& name) {
 
 // A port free on 127.0.0.1 a moment ago. The handlers send to the port they were made with, so it must
 // be known before any server starts.
-int freePort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
-}
-
 // Three front ends on one port: the host at 127.0.0.1 and two joiners. The port is the system's free
 // choice on the host's address; the joiners' addresses are all but unused, but may be taken: try again.
 struct Lan {
   Lan() {
     for (int attempt = 0; attempt < 10; ++attempt) {
-      const int port = freePort();
+      const int port = freeLoopbackPort();
       host = std::make_unique<Peer>("127.0.0.1", port);
       if (!host->serveLobby(hostLobby())) continue;
       bob = std::make_unique<Peer>("127.0.0.2", port);
@@ -238,7 +232,7 @@ TEST(LobbyOverSockets, AStormOfChatAndReadyLinesFromSevenClientsReachesEveryone)
   std::unique_ptr<Peer> host;
   std::vector<std::unique_ptr<Peer>> peers;
   for (int attempt = 0; attempt < 10 && peers.size() < clients; ++attempt) {
-    const int port = freePort();
+    const int port = freeLoopbackPort();
     host = std::make_unique<Peer>("127.0.0.1", port);
     if (!host->serveLobby(hostLobby())) continue;
     peers.clear();

@@ -56,12 +56,6 @@ const char* const kLanguage =
 constexpr int kGamePort = 2400;
 const char* const kPeer = "127.0.0.2";
 
-int freePort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
-}
-
 void writeList(const TempProgramFolder& folder, const std::string& name) {
   QImage strip(8 * 5, 8, QImage::Format_RGB32);
   strip.fill(Qt::gray);
@@ -172,7 +166,7 @@ class Lobby : public SettingsFolderTest {
   bool open(bool host, const std::string& server = "map_cycleCurrent=3\r\nlimit_time=15\r\nlimit_score=500\r\n",
             int id = 1) {
     for (int attempt = 0; attempt < 10; ++attempt) {
-      const int port = freePort();
+      const int port = freeLoopbackPort();
       settings(port, server);
       peer = std::make_unique<ScriptedPeer>(port);
       if (!peer->serve()) continue;
@@ -539,7 +533,7 @@ TEST_F(Lobby, ForbiddenCharactersOrARunningEngineKeepTheDialog) {
 TEST_F(Lobby, AnEmptySessionNameIsAnnouncedAndGivenToTheEngineAsItIs) {
   int port = 0;
   for (int attempt = 0; attempt < 10 && !peer; ++attempt) {
-    port = freePort();
+    port = freeLoopbackPort();
     settings(port, "");
     peer = std::make_unique<ScriptedPeer>(port);
     if (!peer->serve()) peer.reset();

@@ -8,33 +8,9 @@ peer=$1
 list=$2
 hosts=$3
 
-if [ "${4:-}" != "--inside" ]; then
-  "$hosts" check || { echo "skipped: test hosts need root and ip netns"; exit 77; }
-  exec "$hosts" -n "vxs$$" with 2 -- "$0" "$peer" "$list" "$hosts" --inside
-fi
-
-work=$(mktemp -d)
-host_pid=""
-cleanup() {
-  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work"/*.log; do echo "--- $f" >&2; cat "$f" >&2; done
-  exit 1
-}
-
-"$hosts" run 1 -- "$peer" host 2315 office "Test room" 20 >"$work/host.log" 2>&1 &
-host_pid=$!
-for ((i = 0; i < 100; i++)); do
-  grep -q '^ready$' "$work/host.log" && break
-  kill -0 "$host_pid" 2>/dev/null || fail "the host ended"
-  sleep 0.1
-done
-grep -q '^ready$' "$work/host.log" || fail "the host did not start"
+prefix=vxs
+source "$(dirname "$0")/twoHosts.sh"
+start_scripted_host
 
 timeout 20 "$hosts" run 2 -- "$list" 2315 joe >"$work/list.log" 2>&1 || fail "the session list did not join"
 rows=$(grep -c '^row ' "$work/list.log" || true)

@@ -42,12 +42,6 @@ const char* const kLanguage =
     "[res_messages]\r\n103=m103\r\n105=m105\r\n109=m109\r\n110=m110\r\n111=m111\r\n112=m112\r\n113=m113\r\n"
     "114=m114\r\n115=m115\r\n131=m131\r\n";
 
-int freePort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress("127.0.0.2"), 0);
-  return probe.serverPort();
-}
-
 LobbyState hostLobby() {
   LobbyState s;
   s.isHost = true;
@@ -123,7 +117,7 @@ class SessionList : public SettingsFolderTest {
     SettingsFolderTest::SetUp();
     folder.write("language.ini", kLanguage);
     loadLanguageTables();
-    port = freePort();
+    port = freeLoopbackPort("127.0.0.2");
     settings("");
     FRM_ip = &ipDialog;
     list.setNetwork({"127.0.0.2", std::vector<std::string>{"127.0.0.3"}});

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QThread>
 #include <cstdlib>
 #include <stdexcept>
@@ -72,4 +74,10 @@ bool waitFor(const std::function<bool()>& done, int ms) {
     QThread::msleep(2);
   }
   return true;
+}
+
+int freeLoopbackPort(const char* address) {
+  QTcpServer probe;
+  probe.listen(QHostAddress(QString::fromLatin1(address)), 0);
+  return probe.serverPort();
 }

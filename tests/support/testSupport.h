@@ -56,3 +56,6 @@ std::string readFixture(const std::string& relative);
 // Runs the test thread's events (accepting, timers, datagrams) until the condition holds, for at most
 // the given time; false when it never did.
 bool waitFor(const std::function<bool()>& done, int ms = 5000);
+
+// A TCP port that is free on the given loopback address right now (the system's own choice).
+int freeLoopbackPort(const char* address = "127.0.0.1");
