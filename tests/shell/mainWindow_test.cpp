@@ -105,6 +105,12 @@ class House : public ::testing::Test {
     localizeWindows();
     FRM_main->finishStartup();
   }
+  // The windows live on until the process ends, but nothing writes once the tests are done, so the
+  // folder can go now rather than stay behind in the temporary directory.
+  static void TearDownTestSuite() {
+    delete folder;
+    folder = nullptr;
+  }
   void SetUp() override { platform::setProgramFolder(folder->path()); }
 
   static void press(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
