@@ -49,11 +49,14 @@ end_wine() {
   rm -rf "$work"
 }
 trap end_wine EXIT
+# A time-out or Ctrl-C ends the run through the EXIT trap too.
+trap 'exit 143' TERM INT HUP
 
-# The server stays up for the whole run (it would end seconds after each program), so that every
-# program start after the first costs milliseconds, not a boot.
+# The server stays up between the programs of the run (by default it ends 3 s after each), so that
+# every program start after the first costs milliseconds, not a boot. Bounded: should this script be
+# killed before its trap runs, the server still ends itself and its programs a little later.
 mkdir -p "$WINEPREFIX"
-"$wineserver" -p
+"$wineserver" -p20
 start=$(date +%s%N)
 if ! "$wine" wineboot --init >"$work/wineboot.log" 2>&1; then
   cat "$work/wineboot.log" >&2
