@@ -35,6 +35,9 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/menu-wine.XXXXXX")
 export WINEPREFIX=$work/prefix
+# Wine keeps its server's socket folder in the temporary folder, one per prefix; this one goes with it.
+export TMPDIR=$work/tmp
+mkdir -p "$TMPDIR"
 export WINEDEBUG=-all
 # No desktop menu entries, file associations or Mono and Gecko installers: the prefix is for one
 # console program and must not reach out of its folder.

@@ -323,11 +323,6 @@ TEST_F(ProfileApi, WindowsReadsEveryValueTheFrontEndWrites) {
 
   // Before the game: the host's session settings, the joiner's side, and the engine's start.
   netReadPorts();
-  {
-    const IniSession ini;
-    ASSERT_TRUE(ini.opened());
-    iniWriteString("server", "session_name", "office");
-  }
   writeServerSettings(lobbyWith({"bob", "eve"}, "15", "25000"));
   joinAs("office", 2);
   ASSERT_TRUE(engineLaunch("bin/acknex.exe", "main_all.wdl -d server"));
@@ -344,8 +339,10 @@ TEST_F(ProfileApi, WindowsReadsEveryValueTheFrontEndWrites) {
   EXPECT_EQ(written.text("server", "run"), "0");
 }
 
-// Texts that reach the settings file unchecked: names and session names from the LAN and the limits
-// the host types. Each must read the same through the profile API as through our reader.
+// Texts that reach the settings file unchecked: players' and sessions' names from the LAN and the
+// limits the host types (the profile and session names the player types pass the name check, and an
+// address is checked before it is stored). Each must read the same through the profile API as through
+// our reader.
 struct FreeText {
   const char* what;
   std::string text;
@@ -384,10 +381,6 @@ TEST_F(ProfileApi, FreeTextsReadTheSameThroughWindows) {
     SCOPED_TRACE(what);
     writeServerSettings(lobbyWith(names, texts[first].text, texts[first + 1].text));
     joinAs(names.back(), 8);
-    {
-      const IniSession ini;
-      iniWriteString("client", "last_ip", names.front());
-    }
     EXPECT_THAT(differences(folder, "varnix.ini"), ::testing::IsEmpty());
   }
   // An empty limit is an empty value, not a missing key.
