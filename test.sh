@@ -6,6 +6,7 @@
 # exit status fails when any part fails.
 set -euo pipefail
 cd "$(dirname "$0")"
+VARNIX_DEPS_FOR_TESTS=1
 source tools/deps.sh
 source tools/checkedBuilds.sh
 jobs=$(nproc)
@@ -59,11 +60,14 @@ run_part "ordinary build" build
 export_sanitizer_options
 
 # AddressSanitizer and UndefinedBehaviorSanitizer over the whole suite, whole-program tests included;
-# the same build carries the fuzz targets.
+# the same build carries the fuzz targets. The Wine test is left to the ordinary build: what it checks
+# is the file's bytes as a Windows program reads them, which the sanitizers cannot see into (Wine is
+# not built with them), and the writers it drives run checked in their own window tests; a second run
+# would only make a second Wine prefix, some seconds and 700 MB of temporary files.
 if ! configure_san_build; then
   part_failed "checked build" "configure failed"
 elif build_part "checked build" build-san; then
-  run_part "address and undefined behaviour" build-san -LE fuzz
+  run_part "address and undefined behaviour" build-san -LE "fuzz|wine"
   run_part "fuzz" build-san -L fuzz
   while read -r name units; do
     figures+=("  $name: $units inputs")

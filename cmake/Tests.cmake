@@ -9,6 +9,11 @@ find_package(GTest REQUIRED)
 #   A script, run from the source folder; SERIAL keeps it from running beside others. HOSTS: it makes
 #   test hosts in network namespaces, so it is skipped (exit 77) where they cannot be made, and two
 #   such tests never make namespaces at the same moment.
+# menu_add_test(<name> WINE <Windows program> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT <s>])
+#   A window test (as QT) whose cases read our files back through a Windows program under Wine. Its
+#   cases run as one CTest test in one Wine prefix, made by tests/support/underWine.sh (a prefix takes
+#   seconds to make; one per case would cost minutes). Skipped (exit 77) where Wine or the Windows
+#   program is missing. Label wine besides LABELS.
 # menu_add_test(<name> FUZZ SOURCES ... [LIBS ...])
 #   A libFuzzer target (a build with MENU_FUZZ): one test, label fuzz, that runs it for
 #   MENU_FUZZ_SECONDS from its seeds in tests/fuzz/corpus/<name>/. What it learns goes to a corpus in
@@ -16,7 +21,7 @@ find_package(GTest REQUIRED)
 #   timeout-* and fails the test.
 set(MENU_FUZZ_SECONDS 7 CACHE STRING "Seconds each fuzz target runs in the test run")
 function(menu_add_test name)
-  cmake_parse_arguments(T "QT;SERIAL;HOSTS;FUZZ" "SCRIPT;TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "QT;SERIAL;HOSTS;FUZZ" "SCRIPT;TIMEOUT;WINE" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -42,6 +47,13 @@ function(menu_add_test name)
     if(T_HOSTS)
       set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK network_namespaces)
     endif()
+    return()
+  endif()
+  if(T_WINE)
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE test_support_qt ${T_LIBS})
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/underWine.sh $<TARGET_FILE:${name}> ${T_WINE})
+    set_tests_properties(${name} PROPERTIES LABELS "wine;${T_LABELS}" TIMEOUT ${T_TIMEOUT} SKIP_RETURN_CODE 77)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})

@@ -28,10 +28,15 @@ std::string folded(std::string_view s) {
   return out;
 }
 
+// What a write stores of a name or value: text that every reader of the file reads alike. A line break
+// would start a line of its own; a NUL ends the text for the platform's profile reader (the engine
+// reads only what comes before it); the vertical tab, form feed and DOS end-of-file mark are blanks to
+// that reader, which trims them off a value's ends, but text to ours. Each becomes a blank, which all
+// readers trim alike.
 std::string oneLine(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
-    if (c == '\r' || c == '\n') c = ' ';
+    if (c == '\r' || c == '\n' || c == '\0' || c == '\v' || c == '\f' || c == '\x1A') c = ' ';
   }
   return out;
 }
@@ -128,6 +133,30 @@ size_t IniDocument::findSection(std::string_view section) const {
 
 bool IniDocument::hasSection(std::string_view section) const {
   return findSection(section) != npos;
+}
+
+std::vector<std::string> IniDocument::sectionNames() const {
+  std::vector<std::string> names;
+  for (const Line& p : lines_) {
+    if (p.kind != Kind::section) continue;
+    bool seen = false;
+    for (const std::string& n : names) seen = seen || sameName(n, p.name);
+    if (!seen) names.push_back(p.name);
+  }
+  return names;
+}
+
+std::vector<std::string> IniDocument::keyNames(std::string_view section) const {
+  std::vector<std::string> names;
+  const size_t header = findSection(section);
+  if (header == npos) return names;
+  for (size_t i = header + 1; i < lines_.size() && lines_[i].kind != Kind::section; ++i) {
+    if (lines_[i].kind != Kind::key) continue;
+    bool seen = false;
+    for (const std::string& n : names) seen = seen || sameName(n, lines_[i].name);
+    if (!seen) names.push_back(lines_[i].name);
+  }
+  return names;
 }
 
 std::optional<std::string> IniDocument::value(std::string_view section, std::string_view key) const {

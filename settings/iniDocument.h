@@ -38,10 +38,15 @@ class IniDocument {
   // That value as a reader gets it: valueText of the raw text.
   std::optional<std::string> text(std::string_view section, std::string_view key) const;
   bool hasSection(std::string_view section) const;
+  // The names a reader can reach, each once as first spelled, in file order: the sections, and the keys
+  // of the first section of a name (a later section of the same name is never read).
+  std::vector<std::string> sectionNames() const;
+  std::vector<std::string> keyNames(std::string_view section) const;
 
   // Sets a value: an existing key keeps its line and spelling; a new key goes after the last key of its
   // section; a new section goes at the end of the file. New lines end with CR LF. A line break in a
-  // section, key or value would start a line of its own, so it becomes a blank.
+  // section, key or value would start a line of its own, so it becomes a blank; so do the bytes that
+  // the platform's profile reader reads otherwise than ours (NUL, vertical tab, form feed, 0x1A).
   void set(std::string_view section, std::string_view key, std::string_view value);
 
   std::string serialize() const;

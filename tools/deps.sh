@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those that are missing.
-# Sourced by run.sh and test.sh; works as root or, through sudo, as a user.
+# Sourced by run.sh and test.sh; works as root or, through sudo, as a user. A script that runs the
+# tests sets VARNIX_DEPS_FOR_TESTS=1 first, which adds the packages only tests use.
 set -euo pipefail
 
 VARNIX_PACKAGES=(
@@ -13,6 +14,14 @@ VARNIX_PACKAGES=(
   fonts-dejavu-core
   iproute2
   clang libclang-rt-14-dev
+)
+
+# The test that reads our files through the Windows profile API, as the engine does: the cross
+# compiler for its small Windows program (the win32-thread flavour alone; the posix one is not used)
+# and the 64-bit Wine that runs it. Some 900 MB installed, so only for the tests, not for run.sh.
+VARNIX_TEST_PACKAGES=(
+  gcc-mingw-w64-x86-64-win32
+  wine64
 )
 
 install_missing_packages() {
@@ -49,4 +58,8 @@ install_missing_packages() {
   fi
 }
 
-install_missing_packages "${VARNIX_PACKAGES[@]}"
+if [ "${VARNIX_DEPS_FOR_TESTS:-}" = 1 ]; then
+  install_missing_packages "${VARNIX_PACKAGES[@]}" "${VARNIX_TEST_PACKAGES[@]}"
+else
+  install_missing_packages "${VARNIX_PACKAGES[@]}"
+fi

@@ -40,12 +40,18 @@ size_t commonSubsequence(const std::vector<std::string>& a, const std::vector<st
   return row[b.size()];
 }
 
+// The bytes a write turns into blanks: line breaks, and those the platform's profile reader reads
+// otherwise than ours.
+bool becomesBlank(char c) {
+  return c == '\r' || c == '\n' || c == '\0' || c == '\v' || c == '\f' || c == '\x1A';
+}
+
 // A section or key name as a dialog uses one: no blanks at its ends, nothing that starts a comment or a
-// section, no '=' or ']' (those can never be part of a name a reader finds).
+// section, no '=' or ']' (those can never be part of a name a reader finds), no byte a write changes.
 std::string nameFrom(FuzzedDataProvider& in) {
   std::string s = in.ConsumeRandomLengthString(12);
   s.erase(std::remove_if(s.begin(), s.end(),
-                         [](char c) { return c == '=' || c == ']' || c == '[' || c == '\r' || c == '\n'; }),
+                         [](char c) { return c == '=' || c == ']' || c == '[' || becomesBlank(c); }),
           s.end());
   s = settings::trimBlanks(s);
   if (s.empty() || s[0] == ';') s = "k" + s;
@@ -73,9 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(reread.serialize() == written);
 
   // The value reads back as written: exactly when it needs no trimming, else as a reader trims it; a
-  // line break in it became a blank.
+  // line break or a byte the profile API reads otherwise became a blank.
   std::string oneLine = value;
-  std::replace_if(oneLine.begin(), oneLine.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  std::replace_if(oneLine.begin(), oneLine.end(), becomesBlank, ' ');
   FUZZ_CHECK(reread.value(section, key) == oneLine);
   FUZZ_CHECK(reread.text(section, key) == settings::valueText(oneLine));
   // Without blanks at its ends or a pair of quotes around it, a value reads back exactly as written.

@@ -33,9 +33,14 @@ TEST(IniDocument, ValueKeepsEverythingAfterTheFirstEquals) {
 }
 
 TEST(IniDocument, FirstSectionAndFirstKeyWin) {
-  const IniDocument d = IniDocument::parse("[a]\nk=1\nk=2\n[a]\nk=3\nj=4\n");
+  const IniDocument d = IniDocument::parse("[a]\nk=1\nK=2\n; c=3\n[b]\n[A]\nk=3\nj=4\n");
   EXPECT_EQ(d.value("a", "k"), "1");
   EXPECT_FALSE(d.value("a", "j"));
+  // The names listed are the ones a reader reaches, as first spelled.
+  EXPECT_EQ(d.sectionNames(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(d.keyNames("A"), std::vector<std::string>{"k"});
+  EXPECT_TRUE(d.keyNames("b").empty());
+  EXPECT_TRUE(d.keyNames("c").empty());
 }
 
 struct WriteCase {
@@ -71,7 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "; top\n[a]\nk=2\n\nother junk\n"},
         WriteCase{"LineBreakInValueCannotStartAKey", "[a]\r\nk=1\r\n", "a", "k", "x\r\n[evil]\nk=2",
                   "[a]\r\nk=x  [evil] k=2\r\n"},
-        WriteCase{"LineBreakInNewKeyStaysOneLine", "", "a", "k\nj", "v", "[a]\r\nk j=v\r\n"}),
+        WriteCase{"LineBreakInNewKeyStaysOneLine", "", "a", "k\nj", "v", "[a]\r\nk j=v\r\n"},
+        // The profile API trims these off a value's ends as blanks, and the engine reads nothing after a
+        // NUL: written as blanks, every reader reads "a b".
+        WriteCase{"BytesTheProfileApiReadsOtherwiseBecomeBlanks", "", "a", "k", "\x0B" "a\x1A" "b\x0C", "[a]\r\nk= a b \r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IniDocument, InjectedLineBreakAddsNoKeyOrSection) {
