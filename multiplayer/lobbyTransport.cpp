@@ -397,7 +397,11 @@ class CommandListener : public QTcpServer {
     // Each line of a lobby comes on a connection of its own, so a full lobby's burst of chat and ready
     // lines is a burst of connection attempts: the system's queue of them must hold the burst, or the
     // ones it drops come back a second later, past the sender's time-out, and their lines are lost.
-    setListenBacklogSize(std::max(bounds_.maxConnections, 256));
+    // The queue of half-made connections is as deep as this one, and a connection that has sent nothing
+    // yet waits there (see start); one that finds it full is let in by the system's flood defence
+    // without waiting for its first bytes, so the queue is deep enough for a few thousand of them. The
+    // system caps it at its own limit.
+    setListenBacklogSize(std::max(bounds_.maxConnections, 4096));
   }
   ~CommandListener() override { shutDown(); }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The lobby's host under hostile peers. Four test hosts on a bridge of their own: the host of "office"
 # on host 1, the players ann (host 2) and bob (host 4) and a hostile machine on host 3. While the
-# hostile machine attacks the host's lobby port one way after another, ann chats ten times a second
+# hostile machine attacks the host's lobby port one way after another (thousands of idle connections,
+# trickling ones, 1 MiB lines, a flood of valid lines, connection requests never completed, connections
+# whose peer vanishes, session requests with forged sources), ann chats ten times a second
 # (bob enters in the middle of the first attack and chats too), and for every attack:
 #   - every chat line reaches the host's window, within a second of its sending;
 #   - the host's threads and open descriptors stay bounded;
@@ -90,6 +92,8 @@ bob_pid=$!
 pids+=("$bob_pid")
 attack idle idle 3000 6
 grep -q '^joined 3$' "$work/bob.log" || fail "bob did not enter under the siege"
+# The same siege by connections that each send a byte first, so the host must serve them.
+attack idle1 idle 3000 5 a
 attack trickle trickle 40 14
 attack bigline bigline 16 2
 attack flood flood 20000 4
