@@ -92,8 +92,10 @@ bob_pid=$!
 pids+=("$bob_pid")
 attack idle idle 3000 6
 grep -q '^joined 3$' "$work/bob.log" || fail "bob did not enter under the siege"
-# The same siege by connections that each send a byte first, so the host must serve them.
-attack idle1 idle 3000 5 a
+# A siege by connections that each send a byte first, so the host must serve them: a few times as
+# many as it has places, each one it ends opened again at once. (Thousands of such connections at once
+# would be thousands of messages, which a host can only take in turn.)
+attack idle1 idle 300 5 a
 attack trickle trickle 40 14
 attack bigline bigline 16 2
 attack flood flood 20000 4
