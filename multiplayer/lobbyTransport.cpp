@@ -322,8 +322,8 @@ constexpr int kSpareThreadMs = 5000;
 
 // A connection being served, as the listening thread sees it: when it last brought bytes, whether its
 // lines are being handled, and whether it was told to give way. The descriptor is closed only under
-// `lock`, after the connection has left the server's list, so a descriptor the listener shuts down is
-// always still this connection's.
+// the listener's lock, after the connection has left the listener's list, so a descriptor the
+// listener shuts down is always still this connection's.
 struct Served {
   int fd = -1;
   std::atomic<std::int64_t> lastBytesMs{0};

@@ -26,10 +26,11 @@ class QHostAddress;
 //
 // Anyone on the LAN can connect, so nothing a peer does can make us grow without bound: a line is
 // capped (kMaxLineBytes), the connections served at once are capped, a connection is served only once
-// it has sent something, one that sends nothing more for a while is closed, one that keeps us waiting too long in all is closed too however it trickles,
-// and a connect attempt gives up after a few seconds. A real sender writes its message at once after
-// connecting, so when every place is taken, the connection that has kept us waiting longest since its
-// last byte is the one that holds a place for nothing: it gives way to the newcomer.
+// it has sent something, one that then falls silent for a while is closed, one that keeps us waiting
+// too long in all is closed however it trickles, and a connect attempt gives up after a few seconds.
+// A real sender writes its message at once after connecting, so when every place is taken, the
+// connection that has kept us waiting longest since its last byte is the one that holds a place for
+// nothing: it gives way to the newcomer.
 namespace lobby {
 
 inline constexpr int kConnectTimeoutMs = 3000;
