@@ -17,6 +17,8 @@ void RequestLimiter::forgetSilent(std::int64_t nowMs) {
 }
 
 bool RequestLimiter::allow(std::uint32_t source, std::int64_t nowMs) {
+  while (!answered_.empty() && answered_.front() <= nowMs - windowMs_) answered_.pop_front();
+  if (static_cast<int>(answered_.size()) >= totalLimit_) return false;
   auto it = recent_.find(source);
   if (it == recent_.end()) {
     if (recent_.size() >= maxSources_) forgetSilent(nowMs);
@@ -27,6 +29,7 @@ bool RequestLimiter::allow(std::uint32_t source, std::int64_t nowMs) {
   std::erase_if(times, [&](std::int64_t t) { return t <= nowMs - windowMs_; });
   if (static_cast<int>(times.size()) >= limit_) return false;
   times.push_back(nowMs);
+  answered_.push_back(nowMs);
   return true;
 }
 
@@ -112,7 +115,7 @@ void DiscoveryListener::readPending() {
     const std::string reply = replyFor_(arrivalAddress(d));
     const QByteArray bytes(reply.data(), static_cast<qsizetype>(reply.size()));
     if (socket_.writeDatagram(bytes, d.senderAddress(), static_cast<quint16>(d.senderPort())) != bytes.size()) {
-      settings::errorLog(settings::err::sendReply108, socket_.errorString().toStdString());
+      logPeerFailure(settings::err::sendReply108, socket_.errorString().toStdString());
     }
   }
 }

@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QUdpSocket>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -15,13 +16,16 @@ class QNetworkDatagram;
 // session request gets the reply, sent back to where it came from; every other datagram is ignored.
 namespace lobby {
 
-// At most `limit` requests per source address within any `windowMs`; the rest are ignored, so a
-// flood from one machine cannot keep the UI thread busy or make us a reflector. A bounded number of
-// sources is remembered; when that many are active at once, new sources wait until one falls silent.
+// At most `limit` requests per source address within any `windowMs`, and `totalLimit` from all
+// sources together; the rest are ignored, so a flood from one machine cannot keep the UI thread busy
+// or make us a reflector. The source of a datagram can be forged, so the limit per source alone would
+// let one machine that forges a thousand sources have a thousand times as many answered. A bounded
+// number of sources is remembered; when that many are active at once, new sources wait until one
+// falls silent.
 class RequestLimiter {
  public:
-  explicit RequestLimiter(int limit = 10, int windowMs = 1000, size_t maxSources = 1024)
-      : limit_(limit), windowMs_(windowMs), maxSources_(maxSources) {}
+  explicit RequestLimiter(int limit = 10, int windowMs = 1000, size_t maxSources = 1024, int totalLimit = 50)
+      : limit_(limit), windowMs_(windowMs), maxSources_(maxSources), totalLimit_(totalLimit) {}
   bool allow(std::uint32_t source, std::int64_t nowMs);
 
  private:
@@ -29,6 +33,8 @@ class RequestLimiter {
   int limit_;
   int windowMs_;
   size_t maxSources_;
+  int totalLimit_;
+  std::deque<std::int64_t> answered_;  // every source's answers within the window, oldest first
   // The times of the requests answered within the window, oldest first.
   std::unordered_map<std::uint32_t, std::vector<std::int64_t>> recent_;
 };

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,6 +22,8 @@
 #include <condition_variable>
 #include <algorithm>
 #include <deque>
+#include <map>
+#include <utility>
 #include <optional>
 
 #include "settings/errorMessages.h"
@@ -46,6 +49,44 @@ std::string readOwnIp() {
     }
   }
   return "127.0.0.1";
+}
+
+// ---- Logging what peers cause ----
+
+namespace {
+
+std::int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+std::optional<int> LogBudget::take(std::string_view code, std::int64_t nowMs) {
+  auto it = codes_.find(code);
+  if (it == codes_.end()) it = codes_.emplace(std::string(code), Code{}).first;
+  Code& c = it->second;
+  while (!c.written.empty() && c.written.front() <= nowMs - windowMs_) c.written.pop_front();
+  if (static_cast<int>(c.written.size()) >= entries_) {
+    ++c.leftOut;
+    return std::nullopt;
+  }
+  c.written.push_back(nowMs);
+  return std::exchange(c.leftOut, 0);
+}
+
+void logPeerFailure(std::string_view code, std::string_view errorText) {
+  static std::mutex mutex;
+  static LogBudget budget;
+  std::optional<int> leftOut;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    leftOut = budget.take(code, nowMs());
+  }
+  if (!leftOut) return;
+  std::string text(errorText);
+  if (*leftOut > 0) text += " (and " + std::to_string(*leftOut) + " more like it left out)";
+  settings::errorLog(code, text);
 }
 
 // ---- Sending ----
@@ -192,7 +233,7 @@ bool sendLogged(const Endpoint& ep, std::string_view address, const std::string&
   const std::string_view code = f->step == Step::prepare ? codes.prepare
                                 : f->step == Step::connect ? codes.connect
                                                            : codes.write;
-  if (!code.empty()) settings::errorLog(code, f->text);
+  if (!code.empty()) logPeerFailure(code, f->text);
   return false;
 }
 
@@ -279,42 +320,68 @@ constexpr int kStopCheckMs = 50;
 // ends. Starting a thread costs more than serving a line, and a lobby's lines come in bursts.
 constexpr int kSpareThreadMs = 5000;
 
+// A connection being served, as the listening thread sees it: when it last brought bytes, whether its
+// lines are being handled, and whether it was told to give way. The descriptor is closed only under
+// the listener's lock, after the connection has left the listener's list, so a descriptor the
+// listener shuts down is always still this connection's.
+struct Served {
+  int fd = -1;
+  std::atomic<std::int64_t> lastBytesMs{0};
+  std::atomic<bool> handling{false};
+  std::atomic<bool> displaced{false};
+};
+
 // One accepted connection, served on the calling thread, which alone reads its descriptor and does
 // nothing but cut lines and call the handler. The connection ends when the sender closes it, a line
-// is too long, it stays silent too long, or the server stops.
-void serveConnection(qintptr descriptor, const LineHandler& handler, int idleMs, const std::atomic<bool>& stopping) {
-  Descriptor socket(static_cast<int>(descriptor));
+// is too long, it stays silent too long or keeps us waiting too long in all, it is displaced, or the
+// server stops.
+void serveConnection(Served& conn, const LineHandler& handler, const ServerBounds& bounds,
+                     const std::atomic<bool>& stopping) {
   sockaddr_storage peer{};
   socklen_t length = sizeof peer;
-  if (::getpeername(socket.fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return;
+  if (::getpeername(conn.fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return;
   const std::string sender = plainAddress(QHostAddress(reinterpret_cast<const sockaddr*>(&peer)));
   LineSplitter splitter;
   std::vector<std::string> lines;
   char buffer[4096];
   QElapsedTimer idle;
   idle.start();
-  while (!stopping) {
-    pollfd p{socket.fd, POLLIN, 0};
+  // The time spent waiting for this sender, handling left out: a sender is not to blame for a slow
+  // handler, but every moment we wait on it is its own.
+  qint64 waited = 0;
+  QElapsedTimer waiting;
+  waiting.start();
+  while (!stopping && !conn.displaced) {
+    pollfd p{conn.fd, POLLIN, 0};
     const int ready = ::poll(&p, 1, kStopCheckMs);
     if (ready < 0 && errno != EINTR) return;
     if (ready > 0) {
-      const ssize_t n = ::recv(socket.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (n == 0) return;  // the sender has closed: its message is complete
+      const ssize_t n = ::recv(conn.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n == 0) return;  // the sender has closed (or we were displaced): its message is complete
       if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
         return;
       }
+      waited += waiting.elapsed();
       idle.restart();
+      conn.handling = true;
+      conn.lastBytesMs = nowMs();
       const bool ok = splitter.feed(std::string_view(buffer, static_cast<size_t>(n)), lines);
+      // Lines already read are handled even when the connection was displaced meanwhile: they came.
       for (const std::string& line : lines) {
         if (stopping) break;
         handler(sender, line);
       }
       lines.clear();
+      conn.lastBytesMs = nowMs();
+      conn.handling = false;
+      waiting.restart();
       if (!ok) return;
+      if (waited >= bounds.maxWaitMs) return;
       continue;
     }
-    if (idle.elapsed() >= idleMs) return;
+    if (idle.elapsed() >= bounds.idleMs) return;
+    if (waited + waiting.elapsed() >= bounds.maxWaitMs) return;
   }
 }
 
@@ -330,7 +397,11 @@ class CommandListener : public QTcpServer {
     // Each line of a lobby comes on a connection of its own, so a full lobby's burst of chat and ready
     // lines is a burst of connection attempts: the system's queue of them must hold the burst, or the
     // ones it drops come back a second later, past the sender's time-out, and their lines are lost.
-    setListenBacklogSize(std::max(bounds_.maxConnections, 256));
+    // The queue of half-made connections is as deep as this one, and a connection that has sent nothing
+    // yet waits there (see start); one that finds it full is let in by the system's flood defence
+    // without waiting for its first bytes, so the queue is deep enough for a few thousand of them. The
+    // system caps it at its own limit.
+    setListenBacklogSize(std::max(bounds_.maxConnections, 4096));
   }
   ~CommandListener() override { shutDown(); }
 
@@ -357,8 +428,11 @@ class CommandListener : public QTcpServer {
  protected:
   void incomingConnection(qintptr descriptor) override {
     reapFinished();
-    if (active_.load() >= bounds_.maxConnections) {
-      // Past the cap a connection is refused by closing it unread: no thread, no buffer.
+    // A displaced connection holds its place until its thread has seen that; never more than twice
+    // the cap are held, however fast newcomers arrive.
+    if (active_.load() >= bounds_.maxConnections &&
+        (active_.load() >= 2 * bounds_.maxConnections || !displaceLongestWaiting())) {
+      // With no place to be had, a connection is refused by closing it unread: no thread, no buffer.
       ::close(static_cast<int>(descriptor));
       return;
     }
@@ -389,12 +463,17 @@ class CommandListener : public QTcpServer {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       if (!queued_.empty() && !stopping_) {
-        const qintptr d = queued_.front();
+        auto conn = std::make_shared<Served>();
+        conn->fd = static_cast<int>(queued_.front());
+        conn->lastBytesMs = nowMs();
         queued_.pop_front();
+        served_.push_back(conn);
         lock.unlock();
-        serveConnection(d, handler_, bounds_.idleMs, stopping_);
-        --active_;
+        serveConnection(*conn, handler_, bounds_, stopping_);
         lock.lock();
+        std::erase(served_, conn);
+        ::close(conn->fd);
+        --active_;
         continue;
       }
       if (stopping_) return;
@@ -404,6 +483,22 @@ class CommandListener : public QTcpServer {
       --spare_;
       if (!woken) return;
     }
+  }
+
+  // Of the connections waiting for bytes, the one whose last bytes came longest ago is told to give
+  // way, and its wait is cut short. One whose lines are being handled is a sender that did speak: it
+  // keeps its place. False when every place is so held.
+  bool displaceLongestWaiting() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Served* longest = nullptr;
+    for (const auto& c : served_) {
+      if (c->handling || c->displaced) continue;
+      if (!longest || c->lastBytesMs < longest->lastBytesMs) longest = c.get();
+    }
+    if (!longest) return false;
+    longest->displaced = true;
+    ::shutdown(longest->fd, SHUT_RDWR);
+    return true;
   }
 
   // A connection thread, and whether it is through. Qt tells that through a lock of its own that the
@@ -434,6 +529,7 @@ class CommandListener : public QTcpServer {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<qintptr> queued_;  // accepted, waiting for a thread
+  std::vector<std::shared_ptr<Served>> served_;  // being served now
   int spare_ = 0;               // threads waiting for a connection
   std::atomic<bool> stopping_{false};
 };
@@ -448,7 +544,15 @@ CommandServer::~CommandServer() {
 bool CommandServer::start(const Endpoint& ep, std::string* error) {
   const QHostAddress address =
       ep.localAddress.empty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(QString::fromStdString(ep.localAddress));
-  if (listener_->listen(address, static_cast<quint16>(ep.port))) return true;
+  if (listener_->listen(address, static_cast<quint16>(ep.port))) {
+    // A sender speaks first and at once, so a connection is handed to us only when its first bytes
+    // are there: one that says nothing waits in the system's queue of half-made connections, costing
+    // no thread and no place, until the system gives up on it or hands it over after this time.
+    const int seconds = kIdleTimeoutMs / 1000;
+    ::setsockopt(static_cast<int>(listener_->socketDescriptor()), IPPROTO_TCP, TCP_DEFER_ACCEPT, &seconds,
+                 sizeof seconds);
+    return true;
+  }
   if (error) *error = listener_->errorString().toStdString();
   return false;
 }

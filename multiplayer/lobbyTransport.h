@@ -2,9 +2,13 @@
 #include <QObject>
 #include <QTimer>
 #include <atomic>
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,13 +25,19 @@ class QHostAddress;
 // under the lobby's lock and hands what the window must do to the UI thread through one ordered queue.
 //
 // Anyone on the LAN can connect, so nothing a peer does can make us grow without bound: a line is
-// capped (kMaxLineBytes), the connections served at once are capped (the rest wait, unread, until a
-// place frees), a connection that sends nothing for a while is closed, and a connect attempt gives up
-// after a few seconds.
+// capped (kMaxLineBytes), the connections served at once are capped, a connection is served only once
+// it has sent something, one that then falls silent for a while is closed, one that keeps us waiting
+// too long in all is closed however it trickles, and a connect attempt gives up after a few seconds.
+// A real sender writes its message at once after connecting, so when every place is taken, the
+// connection that has kept us waiting longest since its last byte is the one that holds a place for
+// nothing: it gives way to the newcomer.
 namespace lobby {
 
 inline constexpr int kConnectTimeoutMs = 3000;
 inline constexpr int kIdleTimeoutMs = 5000;
+// A sender's connect and its write each end after kConnectTimeoutMs, so a real message never keeps us
+// waiting this long; a peer that trickles a byte now and then to dodge the idle time-out does.
+inline constexpr int kMaxWaitMs = 10000;
 inline constexpr int kMaxConnections = 64;
 inline constexpr int kUiTickMs = 15;
 
@@ -49,6 +59,36 @@ struct Endpoint {
   std::string localAddress;
   int connectTimeoutMs = kConnectTimeoutMs;
 };
+
+// ---- Logging what peers cause ----
+
+// A send to a peer, or an answer to one, fails as often as the peer likes: one that floods us with
+// lines it wants answered and never listens would have an entry written per line, and each entry
+// rewrites the log. So each code gets at most kPeerLogEntries entries within kPeerLogWindowMs; the
+// ones left out are counted in the next entry of that code that is written.
+inline constexpr int kPeerLogEntries = 5;
+inline constexpr int kPeerLogWindowMs = 10000;
+
+class LogBudget {
+ public:
+  explicit LogBudget(int entries = kPeerLogEntries, int windowMs = kPeerLogWindowMs)
+      : entries_(entries), windowMs_(windowMs) {}
+  // Whether an entry of `code` may be written at `nowMs`, and if so how many of its entries were left
+  // out since the last one written.
+  std::optional<int> take(std::string_view code, std::int64_t nowMs);
+
+ private:
+  struct Code {
+    std::deque<std::int64_t> written;  // within the window, oldest first
+    int leftOut = 0;
+  };
+  int entries_;
+  int windowMs_;
+  std::map<std::string, Code, std::less<>> codes_;  // one per code, and there are a dozen codes
+};
+
+// Logs the coded text and the error text within one budget for the whole program.
+void logPeerFailure(std::string_view code, std::string_view errorText);
 
 // ---- Sending ----
 //
@@ -86,6 +126,9 @@ using LineHandler = std::function<void(const std::string& sender, const std::str
 struct ServerBounds {
   int maxConnections = kMaxConnections;
   int idleMs = kIdleTimeoutMs;
+  // The time a connection may keep us waiting for its bytes in all (the time its lines take to be
+  // handled is not counted).
+  int maxWaitMs = kMaxWaitMs;
 };
 
 class CommandListener;

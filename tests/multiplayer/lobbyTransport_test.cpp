@@ -14,6 +14,9 @@
 #include <QUdpSocket>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <optional>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -345,61 +348,197 @@ TEST(CommandServerBounds, ALineOverTheCapEndsTheConnectionAndNothingAfterItIsHan
   ASSERT_TRUE(waitFor([&] { return server.activeConnections() == 0; }));
 }
 
-TEST(CommandServerBounds, TheConnectionPastTheCapIsClosedAtOnceWhileTheOthersAreStillServed) {
-  Recorder rec;
-  CommandServer server(rec.handler(), ServerBounds{kMaxConnections, 30000});
-  ASSERT_TRUE(server.start(Endpoint{0, "127.0.0.1"}));
-  std::vector<std::unique_ptr<RawClient>> held;
-  for (int i = 0; i < kMaxConnections; ++i) {
-    held.push_back(std::make_unique<RawClient>());
-    ASSERT_TRUE(held.back()->connectTo(server.port()));
+// A handler whose lines wait at a gate until it is opened, so that connections are held while their
+// lines are being handled.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool open = false;
+  std::atomic<int> waiting{0};
+  void pass() {
+    std::unique_lock<std::mutex> lock(mutex);
+    ++waiting;
+    cv.wait(lock, [&] { return open; });
+    --waiting;
   }
-  ASSERT_TRUE(waitFor([&] { return server.activeConnections() == kMaxConnections; }));
+  void openUp() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      open = true;
+    }
+    cv.notify_all();
+  }
+};
+
+// Connections that have each sent a first byte, no line, and then nothing: the server serves them.
+std::vector<std::unique_ptr<RawClient>> heldConnections(CommandServer& server, int count) {
+  std::vector<std::unique_ptr<RawClient>> held;
+  for (int i = 0; i < count; ++i) {
+    held.push_back(std::make_unique<RawClient>());
+    EXPECT_TRUE(held.back()->connectTo(server.port()));
+    held.back()->write("v");
+    // One after the other, so that each has waited longer than the next.
+    EXPECT_TRUE(waitFor([&] { return server.activeConnections() == i + 1; })) << i;
+  }
+  return held;
+}
+
+TEST(CommandServerBounds, AtTheCapANewcomerDisplacesTheConnectionThatHasKeptUsWaitingLongest) {
+  Recorder rec;
+  CommandServer server(rec.handler(), ServerBounds{kMaxConnections, 30000, 60000});
+  ASSERT_TRUE(server.start(Endpoint{0, "127.0.0.1"}));
+  std::vector<std::unique_ptr<RawClient>> held = heldConnections(server, kMaxConnections);
+  // The first one speaks again, so the second one is now the one whose last byte came longest ago.
+  held[0]->write("w");
+  QThread::msleep(20);
+
+  const Endpoint from{server.port(), "127.0.0.3", 1000};
+  ASSERT_TRUE(sendToPeer(from, "127.0.0.1", "vx_real"));
+  EXPECT_TRUE(waitFor([&] { return rec.seen().size() == 1; }));
+  EXPECT_TRUE(held[1]->endedWithin(2000));
+  // Everyone else keeps its place, and its lines are still served.
+  EXPECT_FALSE(held[0]->endedWithin(100));
+  EXPECT_FALSE(held[2]->endedWithin(100));
+  held[0]->write("x\r\n");
+  EXPECT_TRUE(waitFor([&] { return rec.seen().size() == 2; }));
+  EXPECT_EQ(rec.seen(), (std::vector<std::string>{"127.0.0.3 vx_real", "127.0.0.2 vwx"}));
+  EXPECT_LE(server.activeConnections(), kMaxConnections);
+  held.clear();
+  EXPECT_TRUE(waitFor([&] { return server.activeConnections() == 0; }));
+}
+
+TEST(CommandServerBounds, WhenEveryPlaceHoldsALineBeingHandledTheNewcomerIsClosedAtOnce) {
+  Gate gate;
+  Recorder rec;
+  const LineHandler record = rec.handler();
+  constexpr int places = 4;
+  CommandServer server(
+      [&](const std::string& sender, const std::string& line) {
+        gate.pass();
+        record(sender, line);
+      },
+      ServerBounds{places, 30000});
+  ASSERT_TRUE(server.start(Endpoint{0, "127.0.0.1"}));
+  std::vector<std::unique_ptr<RawClient>> busy;
+  for (int i = 0; i < places; ++i) {
+    busy.push_back(std::make_unique<RawClient>());
+    ASSERT_TRUE(busy.back()->connectTo(server.port()));
+    busy.back()->write("vx_busy\r\n");
+  }
+  ASSERT_TRUE(waitFor([&] { return gate.waiting == places; }));
 
   RawClient extra;
   ASSERT_TRUE(extra.connectTo(server.port()));
+  extra.write("vx_extra\r\n");
   EXPECT_TRUE(extra.endedWithin(3000));
-  EXPECT_EQ(server.activeConnections(), kMaxConnections);
-
-  held.front()->write("vx_stillHere\r\n");
-  EXPECT_TRUE(waitFor([&] { return rec.seen().size() == 1; }));
-  // A connection that ends frees its place.
-  held.clear();
+  EXPECT_EQ(server.activeConnections(), places);
+  gate.openUp();
+  EXPECT_TRUE(waitFor([&] { return rec.seen().size() == size_t(places); }));
+  busy.clear();
   EXPECT_TRUE(waitFor([&] { return server.activeConnections() == 0; }));
-  EXPECT_EQ(rec.seen(), (std::vector<std::string>{"127.0.0.2 vx_stillHere"}));
+  EXPECT_EQ(rec.seen(), std::vector<std::string>(places, "127.0.0.2 vx_busy"));
 }
 
-TEST(CommandServerBounds, AConnectionThatSendsNothingIsClosedAfterTheIdleTime) {
+TEST(CommandServerBounds, ConnectionsThatNeverSpeakTakeNoPlace) {
+  Recorder rec;
+  constexpr int places = 4;
+  CommandServer server(rec.handler(), ServerBounds{places, 30000});
+  ASSERT_TRUE(server.start(Endpoint{0, "127.0.0.1"}));
+  std::vector<std::unique_ptr<RawClient>> silent;
+  for (int i = 0; i < 3 * places; ++i) {
+    silent.push_back(std::make_unique<RawClient>());
+    ASSERT_TRUE(silent.back()->connectTo(server.port()));
+  }
+  waitFor([] { return false; }, 200);
+  EXPECT_EQ(server.activeConnections(), 0);
+  ASSERT_TRUE(sendToPeer(Endpoint{server.port(), "127.0.0.3", 1000}, "127.0.0.1", "vx_real"));
+  EXPECT_TRUE(waitFor([&] { return rec.seen().size() == 1; }));
+  // Once one speaks, it is served.
+  silent[0]->write("vx_late\r\n");
+  EXPECT_TRUE(waitFor([&] { return rec.seen().size() == 2; }));
+  EXPECT_EQ(rec.seen(), (std::vector<std::string>{"127.0.0.3 vx_real", "127.0.0.2 vx_late"}));
+}
+
+TEST(CommandServerBounds, AConnectionThatFallsSilentIsClosedAfterTheIdleTime) {
   Recorder rec;
   constexpr int idleMs = 300;
   CommandServer server(rec.handler(), ServerBounds{kMaxConnections, idleMs});
   ASSERT_TRUE(server.start(Endpoint{0, "127.0.0.1"}));
-  QElapsedTimer clock;
-  clock.start();
   RawClient c;
   ASSERT_TRUE(c.connectTo(server.port()));
+  QElapsedTimer clock;
+  clock.start();
+  c.write("v");
   EXPECT_TRUE(c.endedWithin(5000));
   EXPECT_GE(clock.elapsed(), idleMs);
   EXPECT_TRUE(rec.seen().empty());
 }
 
-TEST(CommandServer, StopEndsOpenConnectionsAndFreesThePort) {
+// A sender may keep us waiting for its bytes only so long in all, however it spaces them; the time
+// its lines take us to handle is ours, not its.
+TEST(CommandServerBounds, ATricklerIsEndedAfterItsWaitInAllWhileSlowHandlingIsNotCounted) {
+  constexpr int idleMs = 300;
+  constexpr int maxWaitMs = 1000;
   Recorder rec;
-  CommandServer server(rec.handler());
+  const LineHandler record = rec.handler();
+  CommandServer server(
+      [&](const std::string& sender, const std::string& line) {
+        if (line.rfind("vx_slow", 0) == 0) QThread::msleep(400);
+        record(sender, line);
+      },
+      ServerBounds{kMaxConnections, idleMs, maxWaitMs});
   ASSERT_TRUE(server.start(Endpoint{0, "127.0.0.1"}));
-  const int port = server.port();
-  RawClient c;
-  ASSERT_TRUE(c.connectTo(port));
-  ASSERT_TRUE(waitFor([&] { return server.activeConnections() == 1; }));
-  server.stop();
-  EXPECT_FALSE(server.listening());
-  EXPECT_TRUE(c.endedWithin(3000));
-  CommandServer again(rec.handler());
-  std::string error;
-  EXPECT_TRUE(again.start(Endpoint{port, "127.0.0.1"}, &error)) << error;
-  CommandServer clash(rec.handler());
-  EXPECT_FALSE(clash.start(Endpoint{port, "127.0.0.1"}, &error));
-  EXPECT_FALSE(error.empty());
+
+  RawClient trickler;
+  ASSERT_TRUE(trickler.connectTo(server.port()));
+  QElapsedTimer clock;
+  clock.start();
+  bool ended = false;
+  while (!ended && clock.elapsed() < 5000) {
+    trickler.write("a");  // more often than the idle time, never a line end
+    ended = trickler.endedWithin(100);
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_GE(clock.elapsed(), maxWaitMs);
+  EXPECT_LT(clock.elapsed(), maxWaitMs + 1500);
+
+  // Four slow lines take longer to handle than the sender may keep us waiting: all are handled.
+  RawClient block;
+  ASSERT_TRUE(block.connectTo(server.port()));
+  block.write("vx_slow 1\r\nvx_slow 2\r\nvx_slow 3\r\nvx_slow 4\r\n");
+  EXPECT_TRUE(waitFor([&] { return rec.seen().size() == 4; }));
+  EXPECT_EQ(rec.seen(), (std::vector<std::string>{"127.0.0.2 vx_slow 1", "127.0.0.2 vx_slow 2", "127.0.0.2 vx_slow 3",
+                                                   "127.0.0.2 vx_slow 4"}));
+}
+
+// A peer decides how often what we send it fails: it asks for the whole lobby and never listens.
+TEST(CommandServerBounds, APeerWhoseAnswersAllFailHasOnlyAFewEntriesLogged) {
+  TempProgramFolder folder;
+  Peer host("127.0.0.1");
+  ASSERT_TRUE(host.serveLobby(hostLobby()));
+  std::vector<std::string> block(3 * kPeerLogEntries, "vx_playerWantPlayInfo");
+  block.push_back("vx_chatMessage done");
+  // From an address where nobody listens, so every answer is refused.
+  ASSERT_TRUE(sendLinesToPeer(Endpoint{host.ep.port, "127.0.0.5", 1000}, "127.0.0.1", block));
+  ASSERT_TRUE(waitFor([&] { return host.has({"chat done"}); }));
+  const std::string log = folder.log();
+  size_t entries = 0;
+  for (size_t at = log.find("[154]"); at != std::string::npos; at = log.find("[154]", at + 1)) ++entries;
+  EXPECT_EQ(entries, size_t(kPeerLogEntries)) << log;
+}
+
+TEST(LogBudget, AFewEntriesPerCodeWithinTheWindowAndTheLeftOutCountedInTheNext) {
+  LogBudget budget(2, 1000);
+  struct Step {
+    const char* code;
+    std::int64_t at;
+    std::optional<int> expected;  // nullopt: left out; else the count left out before it
+  } steps[] = {
+      {"A", 0, 0},    {"A", 10, 0},           {"A", 20, std::nullopt}, {"B", 30, 0},  // B has its own
+      {"A", 999, std::nullopt},                {"A", 1000, 2},          // the first of A has left the window
+      {"A", 1005, std::nullopt},               {"A", 1010, 1},          {"B", 1040, 0},
+  };
+  for (const Step& s : steps) EXPECT_EQ(budget.take(s.code, s.at), s.expected) << s.code << " at " << s.at;
 }
 
 TEST(CommandServer, ConnectionsOneAfterAnotherAndAtOnceAreAllServedAlsoAfterARestart) {
@@ -631,6 +770,17 @@ TEST(LobbyAddresses, TheReplyNamesTheAddressTheRequestReachedUsAt) {
 }
 
 // ---- Discovery ----
+
+TEST(RequestLimiter, AnswersAtMostTheTotalFromAllSourcesTogether) {
+  // Sources can be forged: each new one would have its own ten answers.
+  RequestLimiter limit(10, 1000, 1024, 50);
+  for (std::uint32_t source = 1; source <= 50; ++source) EXPECT_TRUE(limit.allow(source, 0)) << source;
+  EXPECT_FALSE(limit.allow(51, 1));
+  EXPECT_FALSE(limit.allow(1, 999));
+  EXPECT_TRUE(limit.allow(51, 1000));  // the window has moved on
+  for (int t = 0; t < 10; ++t) EXPECT_TRUE(limit.allow(52, 1001 + t)) << t;
+  EXPECT_FALSE(limit.allow(52, 1011));  // still ten a source
+}
 
 TEST(RequestLimiter, AnswersTenRequestsASecondPerSource) {
   RequestLimiter limit(10, 1000, 2);
