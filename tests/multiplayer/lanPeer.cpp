@@ -20,6 +20,7 @@
 #include <string>
 
 #include "effectText.h"
+#include "peerSteps.h"
 #include "menuVersion.h"
 #include "multiplayer/lobbyDiscovery.h"
 #include "multiplayer/lobbyTransport.h"
@@ -29,11 +30,6 @@
 using namespace lobby;
 
 namespace {
-
-void say(const std::string& line) {
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-}
 
 int host(int port, const std::string& session, const std::string& map, int seconds) {
   const std::string own = readOwnIp();
@@ -99,29 +95,14 @@ int join(int port, const std::string& name, int stay) {
       "|" + reply->hostAddress + "|" + reply->state);
   const std::string hostIp = reply->hostAddress;
 
-  sendToHost(ep, hostIp, std::string(cmd::playerCanEnter) + " " + name + "," + menuVersion);
-  if (!waitFor([&] { return joiner.snapshot().answered; }, 3000) || !joiner.snapshot().accepted) {
-    say("not accepted");
-    return 1;
-  }
-  say("accepted " + joiner.snapshot().acceptedSession + " by " + joiner.snapshot().acceptingHost);
-  sendToHost(ep, hostIp, std::string(cmd::playerEnter) + " " + name + ",200,100,50,1,2");
-  if (!waitFor([&] { return joiner.snapshot().assignedId > 0; }, 3000)) {
-    say("no id");
-    return 1;
-  }
-  const int id = joiner.snapshot().assignedId;
+  const int id = enterHostsLobby(ep, joiner, hostIp, name);
+  if (id == 0) return 1;
   say("id " + std::to_string(id));
 
   // The session list's server gives way to the lobby's on the same port.
   server.reset();
-  LobbyState client;
-  client.ownId = id;
-  client.ownIp = readOwnIp();
-  client.hostIp = hostIp;
-  client.ownName = name;
   Guarded<LobbyState> lobby;
-  lobby.set(client);
+  lobby.set(joinedClient(id, hostIp, name));
   std::vector<std::string> seen;
   EffectPump pump(effects, [&](const UiEffect& e) { seen.push_back(effectText(e)); });
   CommandServer lobbyServer(lobbyLineHandler(lobby, effects, HostContext{menuVersion, {}}, ep));

@@ -24,6 +24,7 @@
 #include "shell/menuServices.h"
 #include "singleplayer/singleRecord.h"
 #include "singleplayer/uEncrypt.h"
+#include "playerOptionsWithItsDialogs.h"
 #include "testSupport.h"
 
 namespace {
@@ -37,23 +38,6 @@ struct Contract {
   // Settings the fixture holds besides the defaults, {section, key, value}: what a dialog reads and
   // keeps as it is when it is already in that state (the progress record, already read).
   std::vector<std::array<std::string, 3>> presets = {};
-};
-
-// The player options read the craft and avatar dialogs' choices; here they come and go with it.
-struct PlayerOptionsWithItsDialogs : TFRM_optionsPlayer {
-  TFRM_ship ship;
-  TFRM_avatar avatar;
-  TFRM_playerColor color;
-  PlayerOptionsWithItsDialogs() {
-    FRM_ship = &ship;
-    FRM_avatar = &avatar;
-    FRM_playerColor = &color;
-  }
-  ~PlayerOptionsWithItsDialogs() override {
-    FRM_ship = nullptr;
-    FRM_avatar = nullptr;
-    FRM_playerColor = nullptr;
-  }
 };
 
 std::string printName(const ::testing::TestParamInfo<Contract>& info) { return info.param.name; }

@@ -40,6 +40,7 @@
 #include "settings/iniParse.h"
 #include "settings/profileStore.h"
 #include "shell/menuServices.h"
+#include "playerOptionsWithItsDialogs.h"
 #include "testSupport.h"
 
 namespace {
@@ -204,23 +205,6 @@ std::vector<std::string> differences(const TempProgramFolder& folder, const std:
     if (!ourNames.count(n)) out.push_back(file + " [" + n.first + "] " + n.second + ": listed by Windows only");
   return out;
 }
-
-// The player options read the craft, avatar and colour dialogs' choices; here they come and go with it.
-struct PlayerOptionsWithItsDialogs : TFRM_optionsPlayer {
-  TFRM_ship ship;
-  TFRM_avatar avatar;
-  TFRM_playerColor color;
-  PlayerOptionsWithItsDialogs() {
-    FRM_ship = &ship;
-    FRM_avatar = &avatar;
-    FRM_playerColor = &color;
-  }
-  ~PlayerOptionsWithItsDialogs() override {
-    FRM_ship = nullptr;
-    FRM_avatar = nullptr;
-    FRM_playerColor = nullptr;
-  }
-};
 
 // Moves every choice of a prepared dialog away from what it showed, as a player clicking through it
 // would, so that the dialog writes values other than the defaults.

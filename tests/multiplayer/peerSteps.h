@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdio>
+#include <string>
+
+#include "menuVersion.h"
+#include "multiplayer/lobbyHandlers.h"
+#include "multiplayer/lobbyTransport.h"
+#include "testSupport.h"
+
+// What the test peers between test hosts share: their one way of reporting, and a joiner's steps
+// into a host's lobby, taken as the session list takes them.
+namespace lobby {
+
+// One line of the peer's report, flushed at once: the test script reads it while the peer runs.
+inline void say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+// Asks the host whether we may enter, then enters with a fixed colour, craft and avatar; the
+// joiner's entry server must be listening. The id the host gave us, or 0 with the reason said.
+inline int enterHostsLobby(const Endpoint& ep, Guarded<JoinerState>& joiner, const std::string& hostIp,
+                           const std::string& name) {
+  sendToHost(ep, hostIp, std::string(cmd::playerCanEnter) + " " + name + "," + menuVersion);
+  if (!waitFor([&] { return joiner.snapshot().answered; }, 3000) || !joiner.snapshot().accepted) {
+    say("not accepted");
+    return 0;
+  }
+  say("accepted " + joiner.snapshot().acceptedSession + " by " + joiner.snapshot().acceptingHost);
+  sendToHost(ep, hostIp, std::string(cmd::playerEnter) + " " + name + ",200,100,50,1,2");
+  if (!waitFor([&] { return joiner.snapshot().assignedId > 0; }, 3000)) {
+    say("no id");
+    return 0;
+  }
+  return joiner.snapshot().assignedId;
+}
+
+// The lobby of a client the host has just given its id.
+inline LobbyState joinedClient(int id, const std::string& hostIp, const std::string& name) {
+  LobbyState client;
+  client.ownId = id;
+  client.ownIp = readOwnIp();
+  client.hostIp = hostIp;
+  client.ownName = name;
+  return client;
+}
+
+}  // namespace lobby
