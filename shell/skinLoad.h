@@ -18,6 +18,9 @@ class SplashProgress : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The filled part of the bar at value.
+  QRect filledPart(int value) const;
+
   int value_ = 0;
   int maximum_ = 100;
 };
