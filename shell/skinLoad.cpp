@@ -1,6 +1,7 @@
 #include "skinLoad.h"
 
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -30,6 +31,7 @@ TFRM_skinLoad::TFRM_skinLoad(QWidget* parent) : QWidget(parent, Qt::FramelessWin
     if (size.isValid()) {
       Image1->setFixedSize(size);
       Image1->load(file, nullptr);
+      pictureFile_ = file;
     }
   }
   PGB_progress = new SplashProgress(this);
@@ -67,6 +69,29 @@ int TFRM_skinLoad::progressMaximum() const {
 
 void TFRM_skinLoad::closeEvent(QCloseEvent* event) {
   event->ignore();
+}
+
+void TFRM_skinLoad::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // The picture goes at once, before the main window's first frame takes its memory.
+  if (!event->spontaneous()) {
+    Image1->clear();
+    pictureGone_ = true;
+  }
+}
+
+void TFRM_skinLoad::releaseWhileHidden() {
+  if (isVisible() || !testAttribute(Qt::WA_WState_Created)) return;
+  // The window on the display goes too, and with it the image the display shared with us.
+  destroy();
+}
+
+void TFRM_skinLoad::showEvent(QShowEvent* event) {
+  if (pictureGone_) {
+    pictureGone_ = false;
+    if (!pictureFile_.isEmpty()) Image1->load(pictureFile_, nullptr);
+  }
+  QWidget::showEvent(event);
 }
 
 void SplashProgress::setMaximum(int n) {
