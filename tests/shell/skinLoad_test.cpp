@@ -1,6 +1,7 @@
-// The splash as the display shows it: a step repaints only what its bar gained, so what reaches the
-// display must still be the whole bar at every step; and the hidden splash, which gives back its
-// picture and its window, must come back whole when it is shown once more.
+// Start-up pictures as the display shows them. The splash: a step repaints only what its bar gained,
+// so what reaches the display must still be the whole bar at every step, and the hidden splash, which
+// gives back its picture and its window, must come back whole when it is shown once more. A picture
+// of a window that may never open is read only when the window first shows.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QScreen>
 
 #include "shell/skinLoad.h"
+#include "shell/widgets.h"
 #include "testSupport.h"
 
 namespace {
@@ -84,6 +86,26 @@ TEST(SplashPicture, IsGivenBackWhileHiddenAndShownAgainWhenTheSplashComesBack) {
   EXPECT_EQ(onDisplay(&splash, pictureArea), red);
   EXPECT_EQ(image->pixmap().size(), picture.size());
   splash.hide();
+}
+
+TEST(PictureAtFirstShow, IsShownWhenItsWindowFirstShows) {
+  TempProgramFolder folder;
+  folder.write("menu/.keep", "");
+  QImage picture(40, 20, QImage::Format_RGB32);
+  picture.fill(QColor(30, 160, 60));
+  const QString file = QString::fromStdString(folder.path("menu/picture.png"));
+  ASSERT_TRUE(picture.save(file, "PNG"));
+  const QRect area(0, 0, 40, 20);
+
+  QWidget shownLater;  // a window that has not opened yet, as the credits at start-up
+  shownLater.resize(40, 20);
+  auto* box = new BackgroundPicture(&shownLater);
+  box->setFixedSize(40, 20);
+  box->loadAtFirstShow(file);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(box->pixmap().isNull());
+  shownLater.show();
+  EXPECT_EQ(onDisplay(&shownLater, area), picture);
 }
 
 }  // namespace
