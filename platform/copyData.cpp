@@ -86,9 +86,7 @@ class CopyDataConnection : public QObject {
   Q_OBJECT
 
  public:
-  // received and ended: what was read from the peer before it got a connection of its own.
-  CopyDataConnection(CopyDataEndpoint* endpoint, int fd, QByteArray received, bool ended)
-      : QObject(endpoint), endpoint_(endpoint), fd_(fd), buffer_(std::move(received)), ended_(ended) {
+  CopyDataConnection(CopyDataEndpoint* endpoint, int fd) : QObject(endpoint), endpoint_(endpoint), fd_(fd) {
     endpoint->connections_.append(this);
     age_.start();
     // A deadline, not an idle timer: a peer that keeps sending a byte now and then must not hold its
@@ -99,11 +97,13 @@ class CopyDataConnection : public QObject {
     });
   }
 
-  // Serves a peer just accepted. What it sent is usually here already: it is handled and answered
-  // at once, and only a peer that may still send gets what waiting for more takes (its notifier, its
-  // deadline). The caller must expect the handler to run, and this object or the endpoint to be gone
-  // afterwards.
+  // Serves a peer just accepted. Our sender writes its record right after connecting, so it is
+  // usually here already: it is handled and answered at once, and only a peer that may still send
+  // gets what waiting for more takes (its notifier, its deadline). The caller must expect the handler to
+  // run, and this object or the endpoint to be gone afterwards.
   void start() {
+    // To the end of what is there: a sender that has said all it will say (ours shuts its side after
+    // the record) is let go right after its answer, without a watch on the socket.
     readAvailable(true);
     if (!isOpen()) return;
     QPointer<CopyDataConnection> self(this);
@@ -400,52 +400,10 @@ void CopyDataEndpoint::acceptPending() {
       continue;
     }
     QPointer<CopyDataEndpoint> self(this);
-    QByteArray received;
-    bool ended = false;
-    if (!serveAtOnce(fd, received, ended)) {
-      (new CopyDataConnection(this, fd, std::move(received), ended))->start();
-    }
+    (new CopyDataConnection(this, fd))->start();
     // The handler may have destroyed the endpoint or taken it off its title.
     if (!self || listenFd_ < 0) return;
   }
-}
-
-bool CopyDataEndpoint::serveAtOnce(int fd, QByteArray& received, bool& ended) {
-  // Our sender's visit: one whole record and the end of its side (it shuts its side after the
-  // record), both there by the time it is accepted. That is handled, answered and let go right here,
-  // without a connection object, a socket watch and a deadline of its own; anything else goes to a
-  // connection, with what was read so far.
-  const qsizetype limit = headerBytes + qsizetype(maxRecordBytes);
-  char chunk[4096];
-  while (!ended && received.size() < limit) {
-    const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
-    if (n > 0) {
-      received.append(chunk, qsizetype(n));
-    } else if (n == 0) {
-      ended = true;
-    } else if (errno != EINTR) {
-      break;  // nothing more yet, or an error the connection meets again
-    }
-  }
-  if (!ended) return false;
-  const CopyDataRecord record = parseCopyDataRecord(std::string_view(received.constData(), size_t(received.size())));
-  if (record.status != CopyDataRecord::Status::whole || record.size != size_t(received.size())) return false;
-
-  const QByteArray bytes(record.bytes.data(), qsizetype(record.bytes.size()));
-  // A copy: the handler may replace it or even destroy the endpoint. While it runs (it may run a loop
-  // of its own, where more peers come in) the peer counts as open.
-  const Handler handler = handler_;
-  QPointer<CopyDataEndpoint> self(this);
-  ++servingAtOnce_;
-  const uint32_t result = handler ? handler(record.dwData, bytes) : 0;
-  if (self) --servingAtOnce_;
-  const unsigned char out[4] = {static_cast<unsigned char>(result), static_cast<unsigned char>(result >> 8),
-                                static_cast<unsigned char>(result >> 16), static_cast<unsigned char>(result >> 24)};
-  // A sender that stopped waiting is gone (EPIPE): it had its record delivered all the same.
-  while (::send(fd, out, sizeof out, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno == EINTR) {
-  }
-  ::close(fd);
-  return true;
 }
 
 }  // namespace platform

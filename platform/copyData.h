@@ -78,7 +78,7 @@ class CopyDataEndpoint : public QObject {
   // The socket file while listening.
   const std::string& socketPath() const { return path_; }
   // Peers being served right now.
-  int openConnections() const { return int(connections_.size()) + servingAtOnce_; }
+  int openConnections() const { return int(connections_.size()); }
 
   void setHandler(Handler handler) { handler_ = std::move(handler); }
   void setRecordDeadline(int ms) { recordDeadlineMs_ = ms; }
@@ -90,7 +90,6 @@ class CopyDataEndpoint : public QObject {
 
   bool listenAt(const std::string& path);
   void acceptPending();
-  bool serveAtOnce(int fd, QByteArray& received, bool& ended);
   bool makeRoom();
   void forget(CopyDataConnection* connection);
 
@@ -103,7 +102,6 @@ class CopyDataEndpoint : public QObject {
   QSocketNotifier* listenNotifier_ = nullptr;
   QTimer resumeAccepting_;
   QList<CopyDataConnection*> connections_;  // oldest first
-  int servingAtOnce_ = 0;                    // peers served without a connection, handlers running
   Handler handler_;
   int recordDeadlineMs_ = defaultRecordDeadlineMs;
   uid_t peerUid_;

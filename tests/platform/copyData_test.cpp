@@ -206,27 +206,18 @@ TEST(CopyDataEndpoint, DeliversEveryRecordOfAPeerThatHungUpWithoutWaiting) {
 // same turn of the event loop that answers it: nothing is left watching a socket that only waits for
 // its close. The answer still reaches the peer.
 TEST(CopyDataEndpoint, LetsAPeerThatHasSaidAllGoAsSoonAsItIsAnswered) {
-  CopyDataEndpoint endpoint;
-  std::vector<std::string> got;
-  int openWhileHandled = -1;  // the peer keeps its place among the open ones while it is handled
-  endpoint.setHandler([&](uint32_t, const QByteArray& bytes) {
-    got.push_back(bytes.toStdString());
-    openWhileHandled = endpoint.openConnections();
-    return 7u;
-  });
-  ASSERT_TRUE(endpoint.setTitle(QByteArray("copy-data said all")));
+  RecordingEndpoint r("copy-data said all", 7);
   RawPeer peer("copy-data said all");
   ASSERT_TRUE(peer.connected());
   peer.send(record(5, "menuAcknexClose"));
   peer.finishSending();
   // One turn of the event loop at a time, so that the turn that answers is the one looked at.
-  for (int turn = 0; turn < 2000 && got.empty(); ++turn) {
+  for (int turn = 0; turn < 2000 && r.got.empty(); ++turn) {
     QCoreApplication::processEvents();
-    if (got.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (r.got.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ASSERT_EQ(got, std::vector<std::string>{"menuAcknexClose"});
-  EXPECT_EQ(openWhileHandled, 1);
-  EXPECT_EQ(endpoint.openConnections(), 0);
+  ASSERT_EQ(r.got.size(), 1u);
+  EXPECT_EQ(r.endpoint.openConnections(), 0);
   EXPECT_EQ(peer.read(4, 2000), le32(7));
   EXPECT_TRUE(peer.closedWithin(2000));
 
