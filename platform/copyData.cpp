@@ -98,13 +98,11 @@ class CopyDataConnection : public QObject {
   }
 
   // Serves a peer just accepted. Our sender writes its record right after connecting, so it is
-  // usually here already: it is handled and answered at once, and only a peer that may still send
-  // gets what waiting for more takes (its notifier, its deadline). The caller must expect the handler to
+  // usually here already: it is handled and answered at once, and only then does the connection get
+  // what waiting for more takes (its notifier, its deadline). The caller must expect the handler to
   // run, and this object or the endpoint to be gone afterwards.
   void start() {
-    // To the end of what is there: a sender that has said all it will say (ours shuts its side after
-    // the record) is let go right after its answer, without a watch on the socket.
-    readAvailable(true);
+    readAvailable();
     if (!isOpen()) return;
     QPointer<CopyDataConnection> self(this);
     deliverComplete();

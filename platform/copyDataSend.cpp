@@ -208,9 +208,6 @@ int sendCopyData(const char* title, uint32_t dwData, const void* data, uint32_t 
     if (!sendAll(fd, pieces, cbData > 0 ? 2 : 1, deadline)) {
       result = copyDataFailed;
     } else {
-      // Nothing more comes from us: the endpoint sees the end with the record and lets the
-      // connection go once it has answered, instead of watching it until we close.
-      ::shutdown(fd, SHUT_WR);
       // The endpoint answers once its handler is done. We wait for that only as long as the
       // deadline allows and do not look at it: a slow menu still gets the record.
       unsigned char answer[4];

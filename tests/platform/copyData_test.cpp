@@ -92,9 +92,6 @@ class RawPeer {
     return out;
   }
 
-  // Says that nothing more comes, as our sender does after its record.
-  void finishSending() { ::shutdown(fd_, SHUT_WR); }
-
   // True when the endpoint hangs up within ms.
   bool closedWithin(int ms) {
     pollfd p{fd_, POLLIN, 0};
@@ -200,58 +197,6 @@ TEST(CopyDataEndpoint, DeliversEveryRecordOfAPeerThatHungUpWithoutWaiting) {
   EXPECT_EQ(r.got[2].dwData, 3u);
   serveUntil([&] { return r.endpoint.openConnections() == 0; }, 3000);
   EXPECT_EQ(r.endpoint.openConnections(), 0);
-}
-
-// Our sender says it has sent all it will with its record, and a peer that says so is let go in the
-// same turn of the event loop that answers it: nothing is left watching a socket that only waits for
-// its close. The answer still reaches the peer.
-TEST(CopyDataEndpoint, LetsAPeerThatHasSaidAllGoAsSoonAsItIsAnswered) {
-  RecordingEndpoint r("copy-data said all", 7);
-  RawPeer peer("copy-data said all");
-  ASSERT_TRUE(peer.connected());
-  peer.send(record(5, "menuAcknexClose"));
-  peer.finishSending();
-  // One turn of the event loop at a time, so that the turn that answers is the one looked at.
-  for (int turn = 0; turn < 2000 && r.got.empty(); ++turn) {
-    QCoreApplication::processEvents();
-    if (r.got.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_EQ(r.got.size(), 1u);
-  EXPECT_EQ(r.endpoint.openConnections(), 0);
-  EXPECT_EQ(peer.read(4, 2000), le32(7));
-  EXPECT_TRUE(peer.closedWithin(2000));
-
-  // What our sender sends: the record, then the end of its side, and only then does it wait.
-  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  socklen_t length = 0;
-  const sockaddr_un a = addressOf("copy-data plain listener", length);
-  ::unlink(a.sun_path);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&a), length), 0);
-  ASSERT_EQ(::listen(listener, 1), 0);
-  std::string seen;
-  bool endSeenBeforeAnswer = false;
-  std::thread server([&] {
-    const int c = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (c < 0) return;
-    char buf[64];
-    const size_t whole = record(0, std::string("hello", 6)).size();
-    while (seen.size() < whole) {
-      const ssize_t n = ::recv(c, buf, std::min(sizeof buf, whole - seen.size()), 0);
-      if (n <= 0) break;
-      seen.append(buf, size_t(n));
-    }
-    // The end must come with the record, well before the sender would give up waiting.
-    pollfd p{c, POLLIN, 0};
-    endSeenBeforeAnswer = ::poll(&p, 1, 200) == 1 && ::recv(c, buf, sizeof buf, MSG_DONTWAIT) == 0;
-    (void)!::send(c, "\0\0\0\0", 4, MSG_NOSIGNAL);
-    ::close(c);
-  });
-  EXPECT_EQ(sendText("copy-data plain listener", std::string("hello", 6)), platform::copyDataSent);
-  server.join();
-  ::close(listener);
-  ::unlink(a.sun_path);
-  EXPECT_TRUE(endSeenBeforeAnswer);
-  EXPECT_EQ(seen, record(0, std::string("hello", 6)));
 }
 
 TEST(CopyDataEndpoint, IsFoundUnderItsCurrentTitleOnly) {
