@@ -32,11 +32,11 @@ TFRM_credits::TFRM_credits(QWidget* parent) : MenuDialog("FRM_credits", "Credits
   setFixedSize(486, 761);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(8, 8, 8, 8);
-  // Decoded while the rest of the start goes on; nobody sees it before the window opens.
+  // Decoded when the window first opens: nobody sees it before, and many a run never opens it.
   auto* logo = new BackgroundPicture(this);
   logo->setObjectName("IMG_norveth");
   logo->setFixedSize(469, 182);
-  logo->load(QString::fromStdString(platform::programPath("menu/credits.png")), nullptr);
+  logo->loadAtFirstShow(QString::fromStdString(platform::programPath("menu/credits.png")));
   outer->addWidget(logo, 0, Qt::AlignHCenter);
 
   auto* group = new QGroupBox("Contributors", this);

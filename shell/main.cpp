@@ -450,6 +450,12 @@ void TFRM_main::giveDesktopBack() {
 void TFRM_main::paintEvent(QPaintEvent* event) {
   if (FRM_skinLoad && FRM_skinLoad->isVisible()) FRM_skinLoad->hide();
   QMainWindow::paintEvent(event);
+  if (!painted_ && FRM_skinLoad) {
+    // After the first frame, not before it: giving the splash's window back waits for the display.
+    QTimer::singleShot(0, FRM_skinLoad, [] {
+      if (FRM_skinLoad) FRM_skinLoad->releaseWhileHidden();
+    });
+  }
   painted_ = true;
   if (musicAfterFirstPaint_) {
     musicAfterFirstPaint_ = false;

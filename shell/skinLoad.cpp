@@ -1,9 +1,11 @@
 #include "skinLoad.h"
 
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 
@@ -29,6 +31,7 @@ TFRM_skinLoad::TFRM_skinLoad(QWidget* parent) : QWidget(parent, Qt::FramelessWin
     if (size.isValid()) {
       Image1->setFixedSize(size);
       Image1->load(file, nullptr);
+      pictureFile_ = file;
     }
   }
   PGB_progress = new SplashProgress(this);
@@ -68,25 +71,63 @@ void TFRM_skinLoad::closeEvent(QCloseEvent* event) {
   event->ignore();
 }
 
+void TFRM_skinLoad::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // The picture goes at once, before the main window's first frame takes its memory.
+  if (!event->spontaneous()) {
+    Image1->clear();
+    pictureGone_ = true;
+  }
+}
+
+void TFRM_skinLoad::releaseWhileHidden() {
+  if (isVisible() || !testAttribute(Qt::WA_WState_Created)) return;
+  // The window on the display goes too, and with it the image the display shared with us.
+  destroy();
+}
+
+void TFRM_skinLoad::showEvent(QShowEvent* event) {
+  if (pictureGone_) {
+    pictureGone_ = false;
+    if (!pictureFile_.isEmpty()) Image1->load(pictureFile_, nullptr);
+  }
+  QWidget::showEvent(event);
+}
+
 void SplashProgress::setMaximum(int n) {
   maximum_ = n;
   update();
 }
 
-void SplashProgress::setValue(int v) {
-  if (v == value_) return;
-  value_ = v;
-  update();
+QRect SplashProgress::filledPart(int value) const {
+  const QRect inside = rect().adjusted(1, 1, -1, -1);
+  if (maximum_ <= 0 || value <= 0) return QRect(inside.topLeft(), QSize(0, inside.height()));
+  const int filled = int(qint64(inside.width()) * qMin(value, maximum_) / maximum_);
+  return QRect(inside.topLeft(), QSize(filled, inside.height()));
 }
 
-void SplashProgress::paintEvent(QPaintEvent*) {
+void SplashProgress::setValue(int v) {
+  if (v == value_) return;
+  const QRect before = filledPart(value_);
+  value_ = v;
+  const QRect after = filledPart(value_);
+  // Only the strip between the old and the new end of the bar changes. Repainting just that strip
+  // also spares the step a round trip to the display: a strip that was not sent to the display
+  // before need not wait until the display has read it.
+  const int from = qMin(before.right(), after.right()) + 1;
+  const int to = qMax(before.right(), after.right());
+  if (to >= from) update(QRect(from, after.top(), to - from + 1, after.height()));
+}
+
+void SplashProgress::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   const QPalette& colours = palette();
-  p.fillRect(rect(), colours.color(QPalette::Base));
-  p.setPen(colours.color(QPalette::Mid));
-  p.drawRect(rect().adjusted(0, 0, -1, -1));
-  if (maximum_ <= 0 || value_ <= 0) return;
   const QRect inside = rect().adjusted(1, 1, -1, -1);
-  const int filled = int(qint64(inside.width()) * qMin(value_, maximum_) / maximum_);
-  p.fillRect(QRect(inside.topLeft(), QSize(filled, inside.height())), colours.color(QPalette::Highlight));
+  if (!inside.contains(event->rect())) {
+    p.setPen(colours.color(QPalette::Mid));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+  p.fillRect(inside & event->rect(), colours.color(QPalette::Base));
+  const QRect filled = filledPart(value_) & event->rect();
+  if (!filled.isEmpty()) p.fillRect(filled, colours.color(QPalette::Highlight));
 }

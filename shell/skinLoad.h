@@ -18,6 +18,9 @@ class SplashProgress : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The filled part of the bar at value.
+  QRect filledPart(int value) const;
+
   int value_ = 0;
   int maximum_ = 100;
 };
@@ -36,11 +39,20 @@ class TFRM_skinLoad : public QWidget {
   int progressPosition() const;
   int progressMaximum() const;
 
+  // Once hidden, the splash is not seen again: it gives back its picture when it hides, and its window
+  // on the display here, once the menu is on the screen (together more than a megabyte). Shown once
+  // more after all, it reads its picture anew.
+  void releaseWhileHidden();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   BackgroundPicture* Image1;
   SplashProgress* PGB_progress;
+  QString pictureFile_;
+  bool pictureGone_ = false;
 };
 extern TFRM_skinLoad* FRM_skinLoad;

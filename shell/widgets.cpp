@@ -72,7 +72,16 @@ void BackgroundPicture::takeIn() {
   setPixmap(QPixmap::fromImage(std::move(picture)));
 }
 
+void BackgroundPicture::loadAtFirstShow(const QString& file) {
+  if (isVisible()) {
+    load(file, nullptr);
+  } else {
+    atFirstShow_ = file;
+  }
+}
+
 void BackgroundPicture::showEvent(QShowEvent* event) {
+  if (!atFirstShow_.isEmpty()) load(std::exchange(atFirstShow_, QString()), nullptr);
   // Laid out by now: the size the picture is scaled to while the rest of the start goes on.
   pending_.scaleTo(size());
   PictureBox::showEvent(event);

@@ -50,6 +50,9 @@ class BackgroundPicture : public PictureBox {
   // Shows the picture in file from the box's next paint on. failed runs with the reason when the file
   // turns out to be no readable picture; the previous picture stays then.
   void load(const QString& file, std::function<void(const QString&)> failed);
+  // The same, but only once the box is first shown: a picture in a window that may never open would
+  // otherwise be held decoded all the while.
+  void loadAtFirstShow(const QString& file);
   // Takes in a picture still being decoded, waiting for it.
   void takeIn();
 
@@ -63,6 +66,7 @@ class BackgroundPicture : public PictureBox {
   QString pendingFile_;
   std::function<void(const QString&)> failed_;
   QString shownFile_;
+  QString atFirstShow_;
 };
 
 // One panel of a status bar: its text is set by the program, never by localisation. Its width comes
