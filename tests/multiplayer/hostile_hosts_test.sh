@@ -5,16 +5,19 @@
 # trickling ones, 1 MiB lines, a flood of valid lines, connection requests never completed, connections
 # whose peer vanishes, session requests with forged sources), ann chats ten times a second
 # (bob enters in the middle of the first attack and chats too), and for every attack:
-#   - every chat line reaches the host's window, within a second of its sending;
+#   - every chat line reaches the host's window, within a second of its sending (or the bound given);
 #   - the host's threads and open descriptors stay bounded;
 #   - the host keeps running, and at the end every peer's slot rows are the host's;
 #   - the attack itself is ended by the host where it must be (tricklers, 1 MiB lines), and forged
 #     session requests are answered within bounds, so the host is no reflector.
 # Prints the figures of each attack. Nothing leaves the test's namespaces. Skipped (77) where
-# namespaces cannot be made. Arguments: the hostilePeer program, tools/testHosts.sh.
+# namespaces cannot be made. Arguments: the hostilePeer program, tools/testHosts.sh and, optionally,
+# the bound of a chat line's delay in ms (a build checked by the sanitizers runs a few times slower, so
+# it is given more; what it proves there is that nothing breaks under attack).
 set -euo pipefail
 tool=$1
 hosts=$2
+chat_bound=${3:-1000}
 
 if [ -z "${VX_INSIDE_HOSTILE:-}" ]; then
   "$hosts" check || { echo "skipped: test hosts need root and ip netns"; exit 77; }
@@ -164,7 +167,7 @@ echo "session replies sent under the forged flood: $replies; reaching the victim
 
 # ---- Verdicts ----
 
-# Every chat line of the players arrived, each within a second.
+# Every chat line of the players arrived, each within the bound.
 for who in ann bob; do
   sent=$(sed -n 's/^sent //p' "$work/$who.log")
   got=$(awk -v w="$who" '$1 == "chat" && $2 == w {print $3}' "$work/host.log" | sort -un | wc -l)
@@ -172,7 +175,7 @@ for who in ann bob; do
   [ "$got" = "$sent" ] || fail "$who: $((sent - got)) chat lines lost"
   ! grep -q '^send failed' "$work/$who.log" || fail "$who: a send failed"
 done
-((worst_delay < 1000)) || fail "a chat line took $worst_delay ms"
+((worst_delay < chat_bound)) || fail "a chat line took $worst_delay ms"
 
 # Connection threads are at most two per place (a displaced one until it has gone), descriptors one
 # per connection served and one per answer being sent, and a few of the program's own.
