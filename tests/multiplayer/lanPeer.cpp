@@ -34,16 +34,8 @@ namespace {
 int host(int port, const std::string& session, const std::string& map, int seconds) {
   const std::string own = readOwnIp();
   say("own " + own);
-  LobbyState s;
-  s.isHost = true;
-  s.ownId = 1;
-  s.ownIp = s.hostIp = own;
-  s.sessionName = session;
-  s.ownName = "hoster";
-  s.sessionState = SessionState::open;
-  setPlayer(s.rows[0], TInsertFormat{0, "hoster", 1, 2, 10, 20, 30, own});
   Guarded<LobbyState> lobby;
-  lobby.set(s);
+  lobby.set(hostAlone(own, session));
   EffectQueue effects;
   EffectPump pump(effects, [](const UiEffect& e) { say("effect " + effectText(e)); });
   const Endpoint ep{port, "", kConnectTimeoutMs};

@@ -35,6 +35,19 @@ inline int enterHostsLobby(const Endpoint& ep, Guarded<JoinerState>& joiner, con
   return joiner.snapshot().assignedId;
 }
 
+// The host's lobby as it opens: the host alone in its first row, the session open.
+inline LobbyState hostAlone(const std::string& ownIp, const std::string& sessionName) {
+  LobbyState s;
+  s.isHost = true;
+  s.ownId = 1;
+  s.ownIp = s.hostIp = ownIp;
+  s.sessionName = sessionName;
+  s.ownName = "hoster";
+  s.sessionState = SessionState::open;
+  setPlayer(s.rows[0], TInsertFormat{0, "hoster", 1, 2, 10, 20, 30, ownIp});
+  return s;
+}
+
 // The lobby of a client the host has just given its id.
 inline LobbyState joinedClient(int id, const std::string& hostIp, const std::string& name) {
   LobbyState client;
