@@ -7,8 +7,12 @@
 #include <QTcpServer>
 #include <QThread>
 #include <cstdlib>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <stdexcept>
 
+#include "platform/copyDataSend.h"
 #include "settings/currentProfile.h"
 #include "settings/iniDocument.h"
 #include "settings/iniParse.h"
@@ -80,4 +84,31 @@ int freeLoopbackPort(const char* address) {
   QTcpServer probe;
   probe.listen(QHostAddress(QString::fromLatin1(address)), 0);
   return probe.serverPort();
+}
+
+void scopeEndpointsToThisProcess() {
+  if (qEnvironmentVariableIsEmpty(platform::copyDataScopeVariable)) {
+    qputenv(platform::copyDataScopeVariable, QByteArray("test-") + QByteArray::number(qint64(::getpid())));
+  }
+}
+
+void removeOwnEndpointFiles() {
+  std::string error;
+  // Every endpoint file of the scope ends like this one: the scope is the last part of the name.
+  const std::string probe = platform::copyDataSocketPath("scope", error);
+  const size_t slash = probe.rfind('/');
+  const size_t dot = probe.rfind('.');
+  if (probe.empty() || slash == std::string::npos || dot == std::string::npos || dot < slash) return;
+  const std::string folder = probe.substr(0, slash);
+  const std::string ending = probe.substr(dot);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() <= ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0) continue;
+    const std::string path = folder + "/" + name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) ::unlink(path.c_str());
+  }
+  ::closedir(dir);
 }

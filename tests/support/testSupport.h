@@ -59,3 +59,10 @@ bool waitFor(const std::function<bool()>& done, int ms = 5000);
 
 // A TCP port that is free on the given loopback address right now (the system's own choice).
 int freeLoopbackPort(const char* address = "127.0.0.1");
+
+// Each test process meets only the copy-data endpoints it made itself, never a menu that is open on
+// the desktop or another test running beside it: the scope of its endpoint names is its own.
+void scopeEndpointsToThisProcess();
+// Removes the endpoint files of this process's scope that are still there, such as those of windows
+// that live until the process ends; a later process with the same number would find them in its way.
+void removeOwnEndpointFiles();
