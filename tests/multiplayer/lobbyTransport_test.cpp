@@ -28,6 +28,7 @@
 #include "multiplayer/lobbyDiscovery.h"
 #include "multiplayer/lobbyTransport.h"
 #include "effectText.h"
+#include "peerSteps.h"
 #include "testSupport.h"
 
 // Everything here stays on loopback. Each peer has an address of its own in 127.0.0.0/8, as each
@@ -93,14 +94,7 @@ struct Peer {
 };
 
 LobbyState hostLobby() {
-  LobbyState s;
-  s.isHost = true;
-  s.ownId = 1;
-  s.ownIp = s.hostIp = "127.0.0.1";
-  s.sessionName = "office";
-  s.ownName = "hoster";
-  s.sessionState = SessionState::open;
-  setPlayer(s.rows[0], TInsertFormat{0, "hoster", 1, 2, 10, 20, 30, "127.0.0.1"});
+  LobbyState s = hostAlone("127.0.0.1", "office");
   s.mapIndex = 2;
   s.botLevelIndex = 1;
   s.timeLimit = "15";

@@ -7,8 +7,9 @@
 #include "multiplayer/lobbyTransport.h"
 #include "testSupport.h"
 
-// What the test peers between test hosts share: their one way of reporting, and a joiner's steps
-// into a host's lobby, taken as the session list takes them.
+// What the LAN tests and the test peers between test hosts share: the host's lobby as it opens, the
+// peers' one way of reporting, and a joiner's steps into a host's lobby, taken as the session list
+// takes them.
 namespace lobby {
 
 // One line of the peer's report, flushed at once: the test script reads it while the peer runs.

@@ -22,6 +22,7 @@
 #include "multiplayer/multiplayer_sessionList.h"
 #include "platform/prompter.h"
 #include "shell/gameResoruces.h"
+#include "peerSteps.h"
 #include "testSupport.h"
 
 // The session list against hosts on loopback: the list at 127.0.0.2, a host at 127.0.0.3, both on
@@ -42,17 +43,7 @@ const char* const kLanguage =
     "[res_messages]\r\n103=m103\r\n105=m105\r\n109=m109\r\n110=m110\r\n111=m111\r\n112=m112\r\n113=m113\r\n"
     "114=m114\r\n115=m115\r\n131=m131\r\n";
 
-LobbyState hostLobby() {
-  LobbyState s;
-  s.isHost = true;
-  s.ownId = 1;
-  s.ownIp = s.hostIp = "127.0.0.3";
-  s.sessionName = "office";
-  s.ownName = "hoster";
-  s.sessionState = SessionState::open;
-  setPlayer(s.rows[0], TInsertFormat{0, "hoster", 1, 2, 10, 20, 30, "127.0.0.3"});
-  return s;
-}
+LobbyState hostLobby() { return hostAlone("127.0.0.3", "office"); }
 
 // A host of our own code at 127.0.0.3: its command server and its discovery listener.
 struct Host {
