@@ -6,9 +6,13 @@
 //   whole call the plug-in's close export to the real main window, handling included (without the
 //              fixed pause the menu holds before it reacts).
 // One sending thread makes every call; the batches of the three kinds take turns in rotating
-// order, so a noisy moment of the machine falls on all of them alike.
+// order, so a noisy moment of the machine falls on all of them alike. The whole process keeps to two
+// processors: left free, where the scheduler happens to put the sending and the serving thread moves
+// every figure by up to a fifth from one run to the next, and the kinds no longer meet the same
+// placement. One batch of each kind goes first, untimed, to warm caches and processors.
 //   notifyBench PLUGIN_LIBRARY [ROUNDS]
 #include <dlfcn.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -201,6 +205,23 @@ class Sender {
   std::thread thread_;
 };
 
+// Keeps this process (and every thread it starts) to the last two processors it may use, when it may
+// use more than two; the first processors of a machine take most of its interrupts.
+void keepToTwoProcessors() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) <= 2) return;
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  int taken = 0;
+  for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && taken < 2; --cpu) {
+    if (!CPU_ISSET(cpu, &allowed)) continue;
+    CPU_SET(cpu, &two);
+    ++taken;
+  }
+  (void)::sched_setaffinity(0, sizeof two, &two);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -209,6 +230,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int rounds = argc > 2 ? std::max(10, std::atoi(argv[2])) : 2000;
+  keepToTwoProcessors();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir runtime;
   qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
@@ -253,6 +275,7 @@ int main(int argc, char** argv) {
   std::vector<double> times[kinds];
   constexpr int batches = 20;
   const int perBatch = std::max(1, rounds / batches);
+  for (const auto& call : calls) (void)sender.run(call, perBatch);
   for (int b = 0; b < batches; ++b) {
     for (int k = 0; k < kinds; ++k) {
       const int kind = (b + k) % kinds;

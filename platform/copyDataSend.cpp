@@ -165,8 +165,10 @@ std::string copyDataSocketPath(std::string_view folder, std::string_view title, 
   return head + body;
 }
 
-std::string copyDataSocketPath(std::string_view title, std::string& error) {
-  const RuntimeFolder folder = privateRuntimeFolder();
+namespace {
+
+std::string socketPathOf(std::string_view title, uid_t uid, std::string& error) {
+  const RuntimeFolder folder = privateRuntimeFolder(std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"), uid);
   if (!folder) {
     error = folder.error;
     return "";
@@ -177,6 +179,12 @@ std::string copyDataSocketPath(std::string_view title, std::string& error) {
   return path;
 }
 
+}  // namespace
+
+std::string copyDataSocketPath(std::string_view title, std::string& error) {
+  return socketPathOf(title, ::geteuid(), error);
+}
+
 int sendCopyData(const char* title, uint32_t dwData, const void* data, uint32_t cbData, int timeoutMs,
                  uid_t listenerUid) {
   const int64_t deadline = nowMs() + (timeoutMs > 0 ? timeoutMs : 0);
@@ -184,8 +192,11 @@ int sendCopyData(const char* title, uint32_t dwData, const void* data, uint32_t 
     errno = EINVAL;
     return copyDataFailed;
   }
+  // Asked once: the folder and the listener are both checked against the same user.
+  const uid_t me = ::geteuid();
+  if (listenerUid == copyDataOwnUser) listenerUid = me;
   std::string error;
-  const std::string path = copyDataSocketPath(title ? title : "", error);
+  const std::string path = socketPathOf(title ? title : "", me, error);
   if (path.empty()) {
     // No private folder, so no menu of ours can be listening.
     errno = ENOENT;
@@ -209,9 +220,9 @@ int sendCopyData(const char* title, uint32_t dwData, const void* data, uint32_t 
       result = copyDataFailed;
     } else {
       // The endpoint answers once its handler is done. We wait for that only as long as the
-      // deadline allows and do not look at it: a slow menu still gets the record.
-      unsigned char answer[4];
-      if (waitFor(fd, POLLIN, deadline)) (void)::recv(fd, answer, sizeof answer, MSG_DONTWAIT);
+      // deadline allows and do not look at it: a slow menu still gets the record. Nor is it read: a
+      // local stream socket closed with bytes unread just drops them, it resets nothing.
+      (void)waitFor(fd, POLLIN, deadline);
     }
   }
   const int saved = errno;

@@ -38,12 +38,15 @@ inline constexpr int copyDataNotFound = 0;
 inline constexpr int copyDataSent = 1;      // sent; the answer may or may not have come in time
 inline constexpr int copyDataFailed = -1;   // found, but sending failed: errno tells why
 
+// Stands for this process's effective user where a user id is asked for (no account has this id).
+inline constexpr uid_t copyDataOwnUser = uid_t(-1);
+
 // Sends one record to the endpoint titled title (exact bytes, zero-terminated) and waits for its answer,
 // the whole call bounded by timeoutMs: connecting, sending and waiting. The answer itself is not looked
 // at. Never raises SIGPIPE, so an endpoint vanishing mid-send cannot kill the caller. On
 // copyDataFailed, errno holds the system's error. The listener must run as listenerUid, our own
 // effective user unless a test pretends otherwise; any other gets not a byte of the record.
 int sendCopyData(const char* title, uint32_t dwData, const void* data, uint32_t cbData,
-                 int timeoutMs = 450, uid_t listenerUid = ::geteuid());
+                 int timeoutMs = 450, uid_t listenerUid = copyDataOwnUser);
 
 }  // namespace platform
