@@ -7,6 +7,11 @@
 // machine settles a moment before the next start; the memory is the peak one second after the first
 // frame, so what a program loads just after it (the menu's sound and music) counts; both programs
 // report their first frame through the same code and must paint windows of the same size.
+//
+// A start-up swings by a fifth from one run to the next on a shared machine, and slow spells last
+// longer than a run: the ratio that counts is the median of the ratios of the two runs of each pair,
+// which a slow spell touches on both sides, printed with the quartiles of those ratios. One pair
+// goes first, untimed, so that neither program pays alone for a cold file cache.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -119,7 +124,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path game = argv[1];
   const std::string baseline = argv[2];
-  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
+  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 30;
 
   // The menu runs from a program folder of its own, with a profile so that start-up is the usual one.
   char templ[] = "/tmp/menu-bench-XXXXXX";
@@ -137,6 +142,11 @@ int main(int argc, char** argv) {
 
   std::vector<double> menuMs, baseMs, menuKb, baseKb;
   std::string menuFrame, baseFrame;
+  for (const std::string& program : {baseline, menu}) {
+    Sample warm;
+    pauseMs(settleMs);
+    (void)runOnce(program, warm);
+  }
   for (int i = 0; i < runs; ++i) {
     // Rotating order: neither program always comes first after the settle, or always second.
     for (int k = 0; k < 2; ++k) {
@@ -156,7 +166,14 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(work);
 
   const double tm = median(menuMs), tb = median(baseMs), mm = median(menuKb), mb = median(baseKb);
-  std::printf("start-up to first frame: menu %.1f ms, baseline %.1f ms, ratio %.2f (aim <= 1.30)\n", tm, tb, tm / tb);
+  std::vector<double> pairRatios;
+  for (size_t i = 0; i < menuMs.size(); ++i) pairRatios.push_back(menuMs[i] / baseMs[i]);
+  std::sort(pairRatios.begin(), pairRatios.end());
+  const auto quartile = [&](size_t q) { return pairRatios[(pairRatios.size() - 1) * q / 4]; };
+  std::printf("start-up to first frame: menu %.1f ms, baseline %.1f ms, ratio %.2f (aim <= 1.30)\n", tm, tb,
+              quartile(2));
+  std::printf("                         (ratios of the pairs: quartiles %.2f / %.2f / %.2f; of the medians %.2f)\n",
+              quartile(1), quartile(2), quartile(3), tm / tb);
   std::printf("peak memory:             menu %.0f KiB, baseline %.0f KiB, ratio %.2f (aim <= 1.30)\n", mm, mb, mm / mb);
   std::printf("first frame: menu %s, baseline %s%s\n", menuFrame.c_str(), baseFrame.c_str(),
               menuFrame == baseFrame ? "" : "  (NOT THE SAME SIZE: the ratios compare unlike windows)");

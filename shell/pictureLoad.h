@@ -5,6 +5,13 @@
 #include <future>
 #include <memory>
 
+// The size a picture file declares, read without decoding it; invalid when the file cannot tell. A
+// Windows bitmap's size is read straight from its header: the first question put to QImageReader
+// costs its asker a search of every image-format plug-in, more than a millisecond on the splash's
+// way to the screen, and the worker that decodes the picture pays it there instead. Other formats, and
+// bitmap headers that look odd, go to QImageReader.
+QSize pictureSizeOf(const QString& file);
+
 // A picture file decoded on a worker thread, so that reading and decoding overlap with the creation of
 // the windows instead of holding up the first frame. A picture shown at another size than its own is
 // scaled there too, once the size is known, and only the scaled copy is kept.

@@ -4,13 +4,13 @@
 #include <QHideEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 
 #include "platform/fileOps.h"
 #include "platform/programFolder.h"
+#include "shell/pictureLoad.h"
 #include "shell/widgets.h"
 
 TFRM_skinLoad* FRM_skinLoad = nullptr;
@@ -27,7 +27,7 @@ TFRM_skinLoad::TFRM_skinLoad(QWidget* parent) : QWidget(parent, Qt::FramelessWin
     // Sized to the picture from its header; the picture itself is decoded while the language tables
     // load, and is there for the splash's first paint.
     const QString file = QString::fromStdString(splash);
-    const QSize size = QImageReader(file).size();
+    const QSize size = pictureSizeOf(file);
     if (size.isValid()) {
       Image1->setFixedSize(size);
       Image1->load(file, nullptr);
