@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
@@ -43,12 +44,11 @@ QByteArray coreHeader(int width, int height, int bits) {
 QByteArray encoded(int width, int height, const char* format) {
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(Qt::darkCyan);
-  QTemporaryDir dir;
-  const QString path = dir.filePath("picture");
-  image.save(path, format);
-  QFile f(path);
-  f.open(QIODevice::ReadOnly);
-  return f.readAll();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes;
 }
 
 TEST(PictureSize, IsReadFromTheHeaderOrLeftToTheImageReader) {
