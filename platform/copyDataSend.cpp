@@ -168,7 +168,7 @@ std::string copyDataSocketPath(std::string_view folder, std::string_view title, 
 namespace {
 
 std::string socketPathOf(std::string_view title, uid_t uid, std::string& error) {
-  const RuntimeFolder folder = privateRuntimeFolder(std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"), uid);
+  const RuntimeFolder folder = privateRuntimeFolder(uid);
   if (!folder) {
     error = folder.error;
     return "";

@@ -73,7 +73,11 @@ RuntimeFolder privateRuntimeFolder(const char* xdgRuntimeDir, const char* tmpDir
 }
 
 RuntimeFolder privateRuntimeFolder() {
-  return privateRuntimeFolder(std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"), ::geteuid());
+  return privateRuntimeFolder(::geteuid());
+}
+
+RuntimeFolder privateRuntimeFolder(uid_t uid) {
+  return privateRuntimeFolder(std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"), uid);
 }
 
 }  // namespace platform

@@ -33,5 +33,7 @@ RuntimeFolder privateRuntimeFolder(const char* xdgRuntimeDir, const char* tmpDir
 
 // The folder of this process: XDG_RUNTIME_DIR, TMPDIR and the effective user id.
 RuntimeFolder privateRuntimeFolder();
+// The same for uid, for a caller that already knows its effective user id.
+RuntimeFolder privateRuntimeFolder(uid_t uid);
 
 }  // namespace platform

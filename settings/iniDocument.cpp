@@ -135,13 +135,22 @@ bool IniDocument::hasSection(std::string_view section) const {
   return findSection(section) != npos;
 }
 
+namespace {
+
+// Adds name unless a name the reader takes for the same is listed already.
+void addOnce(std::vector<std::string>& names, const std::string& name) {
+  for (const std::string& n : names) {
+    if (sameName(n, name)) return;
+  }
+  names.push_back(name);
+}
+
+}  // namespace
+
 std::vector<std::string> IniDocument::sectionNames() const {
   std::vector<std::string> names;
   for (const Line& p : lines_) {
-    if (p.kind != Kind::section) continue;
-    bool seen = false;
-    for (const std::string& n : names) seen = seen || sameName(n, p.name);
-    if (!seen) names.push_back(p.name);
+    if (p.kind == Kind::section) addOnce(names, p.name);
   }
   return names;
 }
@@ -151,10 +160,7 @@ std::vector<std::string> IniDocument::keyNames(std::string_view section) const {
   const size_t header = findSection(section);
   if (header == npos) return names;
   for (size_t i = header + 1; i < lines_.size() && lines_[i].kind != Kind::section; ++i) {
-    if (lines_[i].kind != Kind::key) continue;
-    bool seen = false;
-    for (const std::string& n : names) seen = seen || sameName(n, lines_[i].name);
-    if (!seen) names.push_back(lines_[i].name);
+    if (lines_[i].kind == Kind::key) addOnce(names, lines_[i].name);
   }
   return names;
 }
