@@ -67,11 +67,13 @@ std::optional<TInsertFormat> popPlayer(std::string& rest) {
   return p;
 }
 
-// The slot a ready or leave notice may speak for: a player's row from 1 on, at the sender's address.
+// The slot a ready or leave notice may speak for: the sender's own, a player's row from 1 on.
 bool sendersSlot(const LobbyState& s, int index, std::string_view sender) {
-  if (index < 1 || index >= kSlotCount) return false;
-  const SlotRow& row = s.rows[index];
-  return row.holdsPlayer() && !row.ip.empty() && row.ip == sender;
+  return index >= 1 && memberSlot(s, sender) == index;
+}
+
+bool isMember(const LobbyState& s, std::string_view sender) {
+  return memberSlot(s, sender) >= 0;
 }
 
 // A chat line of the host's own: shown here and sent to every client present.
@@ -106,20 +108,38 @@ void onPlayerCanEnter(Call& c) {
   }
   if (refusal >= 0) {
     toPeer(c, buildLine(cmd::playerEnterNo, std::to_string(refusal)));
-  } else {
-    toPeer(c, buildLine(cmd::playerEnterOk, s.sessionName));
+    return;
   }
+  std::vector<std::string>& cleared = c.r.state.cleared;
+  if (std::find(cleared.begin(), cleared.end(), c.sender) == cleared.end()) {
+    if (cleared.size() >= kMaxCleared) cleared.erase(cleared.begin());
+    cleared.emplace_back(c.sender);
+  }
+  toPeer(c, buildLine(cmd::playerEnterOk, c.r.state.sessionName));
 }
 
+// Only an address that passed the entry check enters, and only once: the check is what refuses a
+// taken name or another version, and one machine must not take every slot.
 void onPlayerEnter(Call& c) {
+  std::vector<std::string>& cleared = c.r.state.cleared;
+  const auto pass = std::find(cleared.begin(), cleared.end(), c.sender);
+  if (pass == cleared.end()) return;
   const int slot = firstFreeSlot(c.r.state);
   if (slot < 0) {
+    cleared.erase(pass);
     toPeer(c, buildLine(cmd::playerEnterNo, "0"));
     return;
   }
   std::string rest = c.parameters;
   std::optional<TInsertFormat> record = popPlayer(rest);  // a seventh field is no concern of ours
   if (!record) return;
+  cleared.erase(pass);
+  if (isMember(c.r.state, c.sender)) return;
+  // Another joiner may have taken the name since the check.
+  if (nameTaken(c.r.state, record->name)) {
+    toPeer(c, buildLine(cmd::playerEnterNo, "3"));
+    return;
+  }
   record->slotIndex = slot;
   record->address = std::string(c.sender);
   // The clients already present hear of the newcomer; the newcomer itself does not.
@@ -142,11 +162,15 @@ void onPlayerId(Call& c) {
   }
 }
 
+// The whole lobby goes to every member at once: only a member may ask for it.
 void onPlayerWantPlayInfo(Call& c) {
+  if (!isMember(c.r.state, c.sender)) return;
   c.r.send = fullStateTransfer(c.r.state, c.sender);
 }
 
+// Only a member's chat reaches the others: anyone else could speak as "system".
 void onHostChatMessage(Call& c) {
+  if (!isMember(c.r.state, c.sender)) return;
   c.r.ui.push_back(ui::AddChatLine{c.parameters});
   sendTo(c, Delivery::forwardToClients, clientAddresses(c.r.state, c.sender),
          buildLine(cmd::chatMessage, c.parameters));
@@ -371,23 +395,34 @@ std::vector<Outgoing> fullStateTransfer(const LobbyState& state, std::string_vie
   return out;
 }
 
+void askHost(JoinerState& s, std::string_view address) {
+  s = JoinerState{};
+  s.stage = JoinStage::asked;
+  s.askedHost = std::string(address);
+}
+
 JoinerReaction handleJoinerLine(const JoinerState& state, std::string_view sender, std::string_view line) {
   const CommandLine l = splitCommand(withoutLineBreaks(line));
   JoinerReaction r{state, {}};
+  // Answers count only from the host we asked, and only while we wait for them: anyone on the LAN
+  // could otherwise pull us into a lobby of theirs or raise a box per line.
+  if (state.stage == JoinStage::idle || sender != state.askedHost) return r;
   if (sameCommand(l.command, cmd::playerEnterNo)) {
     const std::optional<int> code = parseNumber(l.parameters);
     if (!code) return r;
     r.state.answered = true;
+    r.state.stage = JoinStage::idle;
     if (*code >= 0 && *code <= 4) r.ui.push_back(ui::ShowMessage{110 + *code});
   } else if (sameCommand(l.command, cmd::playerEnterOk)) {
+    if (state.stage != JoinStage::asked) return r;
     r.state.answered = true;
     r.state.accepted = true;
+    r.state.stage = JoinStage::entering;
     r.state.acceptingHost = std::string(sender);
     r.state.acceptedSession = l.parameters;
   } else if (sameCommand(l.command, cmd::playerId)) {
-    // Only the host that accepted us hands out our id.
     const std::optional<int> id = parseNumber(l.parameters);
-    if (!id || !validSlot(*id - 1) || state.acceptingHost.empty() || sender != state.acceptingHost) return r;
+    if (state.stage != JoinStage::entering || !id || !validSlot(*id - 1)) return r;
     r.state.assignedId = *id;
   }
   return r;

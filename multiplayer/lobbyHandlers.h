@@ -14,8 +14,10 @@
 // effects to the UI thread in the order its lines arrived.
 //
 // Who may say what is decided here, from addresses alone: a client takes host-only lines from its
-// host's address only; the host takes a ready or leave notice only for the sender's own slot, a
-// player's slot from row 1 on (never the host's row or a bot's); a slot index or player id outside the
+// host's address only; the host lets enter only an address that passed the entry check, once; it takes
+// chat and state requests from members only (a player's row at the sender's address), and a ready or
+// leave notice only for the sender's own slot, a player's slot from row 1 on (never the host's row or
+// a bot's); a joiner takes answers only from the host it asked, while it waits for them; a slot index or player id outside the
 // eight rows is ignored; a field that does not convert drops the whole line. A line that is ignored or
 // dropped gives back the state unchanged and nothing to send or do.
 namespace lobby {
@@ -139,6 +141,10 @@ std::string sessionReplyFor(const LobbyState& state, std::string_view mapName, s
 // One line to every client present (sendToClients); no message when there is none.
 std::vector<Outgoing> toClients(const LobbyState& state, std::string line);
 
+// Where the joiner's entry request stands: none out; asked, waiting for the host's yes or no;
+// entering, the host said yes and we wait for our id (a full lobby may still say no).
+enum class JoinStage { idle, asked, entering };
+
 // The joiner in the session list, from its entry request until it has a player id.
 struct JoinerState {
   bool answered = false;
@@ -146,15 +152,21 @@ struct JoinerState {
   std::string acceptingHost;
   std::string acceptedSession;
   int assignedId = 0;
+  JoinStage stage = JoinStage::idle;
+  std::string askedHost;  // where the entry request went
   bool operator==(const JoinerState&) const = default;
 };
+
+// A new entry request to `address`: what an earlier one left is forgotten, and only that address's
+// answers count from now on.
+void askHost(JoinerState& s, std::string_view address);
 
 struct JoinerReaction {
   JoinerState state;
   std::vector<UiEffect> ui;
 };
 
-// The session list's command server.
+// The session list's command server: the answers of the host asked, while the request is out.
 JoinerReaction handleJoinerLine(const JoinerState& state, std::string_view sender, std::string_view line);
 
 }  // namespace lobby

@@ -43,6 +43,14 @@ bool nameFree(const LobbyState& s, std::string_view name) {
   return true;
 }
 
+int memberSlot(const LobbyState& s, std::string_view address) {
+  if (address.empty()) return -1;
+  for (int i = 1; i < kSlotCount; ++i) {
+    if (s.rows[i].holdsPlayer() && s.rows[i].ip == address) return i;
+  }
+  return -1;
+}
+
 std::vector<std::string> clientAddresses(const LobbyState& s, std::string_view except) {
   std::vector<std::string> to;
   for (int i = 1; i < kSlotCount; ++i) {

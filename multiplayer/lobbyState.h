@@ -62,6 +62,9 @@ struct LobbyState {
   bool kickedByHost = false;
   bool leavingQuietly = false;
   std::array<SlotRow, kSlotCount> rows{};
+  // Addresses that passed the entry check and have not entered yet, oldest first. Only these may
+  // enter, each once: an entry that skipped the check would skip the name and version checks too.
+  std::vector<std::string> cleared;
   // The game settings as the lobby shows them: choice positions from 0 and the limit fields' texts.
   int mapIndex = 0;
   int botLevelIndex = 0;
@@ -69,6 +72,9 @@ struct LobbyState {
   std::string scoreLimit;
   bool operator==(const LobbyState&) const = default;
 };
+
+// A lobby remembers this many passed entry checks; a newer one makes the oldest ask again.
+inline constexpr size_t kMaxCleared = 16;
 
 inline bool validSlot(int index) {
   return index >= 0 && index < kSlotCount;
@@ -85,6 +91,10 @@ int firstFreeSlot(const LobbyState& s);
 bool nameTaken(const LobbyState& s, std::string_view name);
 // No row's name equals the name, ignoring letter case.
 bool nameFree(const LobbyState& s, std::string_view name);
+
+// The row of the player at `address`, from row 1 on (the host's row and bots never count), or -1: who
+// is a member of the lobby and may chat, ask for its state, say it is ready or leave.
+int memberSlot(const LobbyState& s, std::string_view address);
 
 // The addresses that sendToClients reaches, in row order: rows from index 1 on that are not closed,
 // hold no bot and have an address, less those equal to `except` when it is not empty.

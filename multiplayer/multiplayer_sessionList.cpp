@@ -333,6 +333,7 @@ void TFRM_multiplayer_sessionList::joinSelected() {
   if (ini.opened()) {
     const std::string player = iniReadString("player", "name");
     ini.end();
+    joiner.with([&](lobby::JoinerState& s) { lobby::askHost(s, address); });
     lobby::sendToHost(endpoint(), address, lobby::canEnterLine(player, menuVersion));
   }
   setControlsEnabled(true);
@@ -354,8 +355,9 @@ void TFRM_multiplayer_sessionList::BTN_ipClick() {
   if (ini.opened()) {
     const std::string player = iniReadString("player", "name");
     ini.end();
-    joiner.with([](lobby::JoinerState& s) { s.answered = false; });
-    lobby::sendToHost(endpoint(), settings::trimBlanks(answer.address), lobby::canEnterLine(player, menuVersion));
+    const std::string address = settings::trimBlanks(answer.address);
+    joiner.with([&](lobby::JoinerState& s) { lobby::askHost(s, address); });
+    lobby::sendToHost(endpoint(), address, lobby::canEnterLine(player, menuVersion));
   }
   lobby::waitResponsive(15);
   LBL_awaitingGameState->hide();
@@ -418,6 +420,8 @@ void TFRM_multiplayer_sessionList::joinAccepted() {
       [](int ms) { lobby::waitResponsive(ms); },
       [this] { return joiner.snapshot().assignedId; },
   });
+  // The request has ended either way: nothing the host says later counts.
+  joiner.with([](lobby::JoinerState& s) { s.stage = lobby::JoinStage::idle; });
   if (id <= 0) {
     messageDlg(languageMessage(115), MsgKind::information, {MsgButton::ok}, this);
     return;

@@ -161,14 +161,30 @@ void closeRow4(LobbyState& s) {
   s.rows[4].closed = true;
 }
 
+// The stranger passed the entry check: it may enter.
+void strangerCleared(LobbyState& s) {
+  s.cleared = {strangerIp};
+}
+
+void noneCleared(LobbyState& s) {
+  s.cleared.clear();
+}
+
+Change enteredAsZed(int ship, int avatar, std::uint8_t r, std::uint8_t g, std::uint8_t b, const char* name = "Zed") {
+  return [=](LobbyState& s) {
+    s.cleared.clear();
+    s.rows[4] = row(name, ship, avatar, r, g, b, strangerIp);
+  };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, HostLines,
     ::testing::Values(
         // Entry requests: refusal codes in their order, then the acceptance.
         LineCase{"entryAccepted", strangerIp, "vx_playerCanEnter Zed,0.1.0.0",
-                 {"peer 10.0.0.9: vx_playerEnterOk office"}, none},
+                 {"peer 10.0.0.9: vx_playerEnterOk office"}, none, strangerCleared},
         LineCase{"commandInCapitals", strangerIp, "VX_PLAYERCANENTER Zed,0.1.0.0",
-                 {"peer 10.0.0.9: vx_playerEnterOk office"}, none},
+                 {"peer 10.0.0.9: vx_playerEnterOk office"}, none, strangerCleared},
         LineCase{"lobbyFullIsCode0", strangerIp, "vx_playerCanEnter Zed,0.1.0.0",
                  {"peer 10.0.0.9: vx_playerEnterNo 0"}, none, nullptr, closeRow4, true},
         LineCase{"engineRunningIsCode1", strangerIp, "vx_playerCanEnter Ace,9",
@@ -179,39 +195,51 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"nameTakenIsCode3", strangerIp, "vx_playerCanEnter Ace,0.1.0.0",
                  {"peer 10.0.0.9: vx_playerEnterNo 3"}, none},
         LineCase{"nameDifferingInCaseIsAdmitted", strangerIp, "vx_playerCanEnter ACE,0.1.0.0",
-                 {"peer 10.0.0.9: vx_playerEnterOk office"}, none},
+                 {"peer 10.0.0.9: vx_playerEnterOk office"}, none, strangerCleared},
         LineCase{"otherVersionIsCode4", strangerIp, "vx_playerCanEnter Zed,0.1.0.1",
                  {"peer 10.0.0.9: vx_playerEnterNo 4"}, none},
         LineCase{"noVersionIsCode4", strangerIp, "vx_playerCanEnter Zed", {"peer 10.0.0.9: vx_playerEnterNo 4"},
                  none},
         LineCase{"versionAfterAFurtherComma", strangerIp, "vx_playerCanEnter Zed,x,0.1.0.0",
-                 {"peer 10.0.0.9: vx_playerEnterOk office"}, none},
+                 {"peer 10.0.0.9: vx_playerEnterOk office"}, none, strangerCleared},
 
         // Entry: the first free row, the clients already present told, the id answered.
         LineCase{"enterTakesTheFirstFreeSlot", strangerIp, "vx_playerEnter Zed,200,100,50,2,3",
                  {"clients 10.0.0.3|10.0.0.4: vx_chatMessage system: Zed entered the session",
                   "peer 10.0.0.9: vx_playerId 5"},
                  {"insert 4: Zed,200,100,50,2,3 @10.0.0.9", "chat system: Zed entered the session"},
-                 [](LobbyState& s) { s.rows[4] = row("Zed", 2, 3, 200, 100, 50, strangerIp); }},
+                 enteredAsZed(2, 3, 200, 100, 50), strangerCleared},
         LineCase{"enterIgnoresASeventhField", strangerIp, "vx_playerEnter Zed,200,100,50,2,3,x",
                  {"clients 10.0.0.3|10.0.0.4: vx_chatMessage system: Zed entered the session",
                   "peer 10.0.0.9: vx_playerId 5"},
                  {"insert 4: Zed,200,100,50,2,3 @10.0.0.9", "chat system: Zed entered the session"},
-                 [](LobbyState& s) { s.rows[4] = row("Zed", 2, 3, 200, 100, 50, strangerIp); }},
+                 enteredAsZed(2, 3, 200, 100, 50), strangerCleared},
         // A CR inside a received line reads as the blank every client gets in its place.
         LineCase{"enterWithACarriageReturnInTheName", strangerIp, "vx_playerEnter Z\red,200,100,50,2,3",
                  {"clients 10.0.0.3|10.0.0.4: vx_chatMessage system: Z ed entered the session",
                   "peer 10.0.0.9: vx_playerId 5"},
                  {"insert 4: Z ed,200,100,50,2,3 @10.0.0.9", "chat system: Z ed entered the session"},
-                 [](LobbyState& s) { s.rows[4] = row("Z ed", 2, 3, 200, 100, 50, strangerIp); }},
+                 enteredAsZed(2, 3, 200, 100, 50, "Z ed"), strangerCleared},
         LineCase{"enterWithAMalformedNumberIsDropped", strangerIp, "vx_playerEnter Zed,200,1o0,50,2,3", none,
-                 none},
+                 none, nullptr, strangerCleared},
         LineCase{"enterWithAColourBeyondAByteIsDropped", strangerIp, "vx_playerEnter Zed,256,100,50,2,3",
-                 none, none},
+                 none, none, nullptr, strangerCleared},
         LineCase{"enterWithAFieldMissingIsDropped", strangerIp, "vx_playerEnter Zed,200,100,50,2", none,
-                 none},
+                 none, nullptr, strangerCleared},
         LineCase{"enterIntoAFullLobbyIsCode0", strangerIp, "vx_playerEnter Zed,200,100,50,2,3",
-                 {"peer 10.0.0.9: vx_playerEnterNo 0"}, none, nullptr, closeRow4},
+                 {"peer 10.0.0.9: vx_playerEnterNo 0"}, none, noneCleared,
+                 [](LobbyState& s) {
+                   closeRow4(s);
+                   strangerCleared(s);
+                 }},
+        // Only an address that passed the entry check enters, once, under a name still free.
+        LineCase{"enterWithoutTheEntryCheck", strangerIp, "vx_playerEnter Zed,200,100,50,2,3", none, none},
+        LineCase{"enterByAnotherAddressThanTheChecked", boIp, "vx_playerEnter Zed,200,100,50,2,3", none, none,
+                 nullptr, strangerCleared},
+        LineCase{"enterOfAMemberTakesNoSecondSlot", aceIp, "vx_playerEnter Zed,200,100,50,2,3", none, none,
+                 noneCleared, [](LobbyState& s) { s.cleared = {aceIp}; }},
+        LineCase{"enterUnderANameTakenSinceTheCheckIsCode3", strangerIp, "vx_playerEnter Bo,200,100,50,2,3",
+                 {"peer 10.0.0.9: vx_playerEnterNo 3"}, none, noneCleared, strangerCleared},
 
         // Id polls: a player's row at the sender's address, never a bot's.
         LineCase{"idOfTheSendersRow", aceIp, "vx_playerId", {"peer 10.0.0.3: vx_playerId 3"}, none},
@@ -224,6 +252,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"chatWithACarriageReturnIsOneLine", aceIp, "vx_chatMessage Ace: hi\rsystem: Bo has left the game",
                  {"forward 10.0.0.4: vx_chatMessage Ace: hi system: Bo has left the game"},
                  {"chat Ace: hi system: Bo has left the game"}},
+        LineCase{"chatFromAStranger", strangerIp, "vx_chatMessage system: kim has left the game", none, none},
+        LineCase{"chatFromABotsAddress", "127.0.0.1", "vx_chatMessage marlow: hi", none, none},
+        LineCase{"stateRequestFromAStranger", strangerIp, "vx_playerWantPlayInfo", none, none},
 
         // Ready: only for the sender's own slot.
         LineCase{"readyForOwnSlot", aceIp, "vx_playerReady 3",
@@ -377,6 +408,7 @@ TEST(HostLines, AdmittedJoinerIsAnsweredItsIdAndCountsAsAClient) {
   // The slot is taken when the entry is handled, so a second joiner at once gets the next one.
   LobbyState s = hostLobby();
   s.rows[5].closed = false;
+  s.cleared = {"10.0.0.8", strangerIp};
   const HostContext host{"0.1.0.0", [] { return false; }};
   s = handleLobbyLine(s, host, "10.0.0.8", "vx_playerEnter Una,1,1,1,1,1").state;
   const Reaction second = handleLobbyLine(s, host, strangerIp, "vx_playerEnter Zed,2,2,2,2,2");
@@ -388,6 +420,21 @@ TEST(HostLines, AdmittedJoinerIsAnsweredItsIdAndCountsAsAClient) {
   EXPECT_EQ(countPlayers(second.state), 6);
   EXPECT_EQ(countOpenSlots(second.state), 6);
   EXPECT_EQ(firstFreeSlot(second.state), -1);
+  EXPECT_TRUE(second.state.cleared.empty());
+}
+
+TEST(HostLines, PassedEntryChecksAreRememberedBoundedOldestFirst) {
+  // Many machines may ask and never enter; the one that asked longest ago must ask again.
+  LobbyState s = hostLobby();
+  const HostContext host{"0.1.0.0", [] { return false; }};
+  for (size_t i = 0; i <= kMaxCleared; ++i) {
+    s = handleLobbyLine(s, host, "10.0.1." + std::to_string(i), "vx_playerCanEnter Zed,0.1.0.0").state;
+  }
+  s = handleLobbyLine(s, host, "10.0.1.3", "vx_playerCanEnter Zed,0.1.0.0").state;  // asked again: once
+  ASSERT_EQ(s.cleared.size(), kMaxCleared);
+  EXPECT_EQ(s.cleared.front(), "10.0.1.1");
+  EXPECT_TRUE(handleLobbyLine(s, host, "10.0.1.0", "vx_playerEnter Zed,1,1,1,1,1").send.empty());
+  EXPECT_FALSE(handleLobbyLine(s, host, "10.0.1.16", "vx_playerEnter Zed,1,1,1,1,1").send.empty());
 }
 
 TEST(Discovery, TheHostsReplyCountsItsSlotsAndNamesItsState) {
@@ -426,9 +473,29 @@ TEST_P(JoinerLines, RecordTheAnswer) {
   EXPECT_EQ(describe(r.ui), c.effects);
 }
 
-const JoinerState asked{};
-const JoinerState answered{true, false, "", "", 0};
-const JoinerState accepted{true, true, hostIp, "office", 0};
+JoinerState askedOf(const char* host) {
+  JoinerState s;
+  askHost(s, host);
+  return s;
+}
+
+const JoinerState asked = askedOf(hostIp);
+const JoinerState answered = [] {
+  JoinerState s = asked;
+  s.answered = true;
+  s.stage = JoinStage::idle;
+  return s;
+}();
+JoinerState acceptedAs(const char* session, int id = 0) {
+  JoinerState s = asked;
+  s.answered = s.accepted = true;
+  s.stage = JoinStage::entering;
+  s.acceptingHost = hostIp;
+  s.acceptedSession = session;
+  s.assignedId = id;
+  return s;
+}
+const JoinerState accepted = acceptedAs("office");
 
 INSTANTIATE_TEST_SUITE_P(
     Table, JoinerLines,
@@ -438,13 +505,29 @@ INSTANTIATE_TEST_SUITE_P(
         JoinerCase{"refusedWithAnUnknownCode", asked, hostIp, "vx_playerEnterNo 7", answered, {}},
         JoinerCase{"refusalMalformed", asked, hostIp, "vx_playerEnterNo four", asked, {}},
         JoinerCase{"acceptedWithTheSessionName", asked, hostIp, "vx_playerEnterOk office", accepted, {}},
-        JoinerCase{"acceptedWithoutName", asked, hostIp, "vx_playerEnterOk", {true, true, hostIp, "", 0}, {}},
-        JoinerCase{"id", accepted, hostIp, "vx_playerId 5", {true, true, hostIp, "office", 5}, {}},
+        JoinerCase{"acceptedWithoutName", asked, hostIp, "vx_playerEnterOk", acceptedAs(""), {}},
+        JoinerCase{"id", accepted, hostIp, "vx_playerId 5", acceptedAs("office", 5), {}},
         JoinerCase{"idFromAnotherMachine", accepted, strangerIp, "vx_playerId 5", accepted, {}},
         JoinerCase{"idBeforeAcceptance", asked, hostIp, "vx_playerId 5", asked, {}},
         JoinerCase{"idBeyondTheRows", accepted, hostIp, "vx_playerId 9", accepted, {}},
         JoinerCase{"idZero", accepted, hostIp, "vx_playerId 0", accepted, {}},
-        JoinerCase{"lobbyLineInTheList", accepted, hostIp, "vx_sessionClosed", accepted, {}}),
+        JoinerCase{"lobbyLineInTheList", accepted, hostIp, "vx_sessionClosed", accepted, {}},
+        // A full lobby may still refuse the entry itself.
+        JoinerCase{"refusedAfterAcceptance", accepted, hostIp, "vx_playerEnterNo 0",
+                   [] {
+                     JoinerState s = accepted;
+                     s.stage = JoinStage::idle;
+                     return s;
+                   }(),
+                   {"message 110"}},
+        // Answers of anyone but the host asked, or when nobody was asked, or after the answer came.
+        JoinerCase{"acceptanceFromAStranger", asked, strangerIp, "vx_playerEnterOk trap", asked, {}},
+        JoinerCase{"refusalFromAStranger", asked, strangerIp, "vx_playerEnterNo 0", asked, {}},
+        JoinerCase{"acceptanceUnasked", JoinerState{}, strangerIp, "vx_playerEnterOk trap", JoinerState{}, {}},
+        JoinerCase{"refusalUnasked", JoinerState{}, hostIp, "vx_playerEnterNo 0", JoinerState{}, {}},
+        JoinerCase{"idUnasked", JoinerState{}, hostIp, "vx_playerId 2", JoinerState{}, {}},
+        JoinerCase{"refusalAfterTheRefusal", answered, hostIp, "vx_playerEnterNo 0", answered, {}},
+        JoinerCase{"secondAcceptance", accepted, hostIp, "vx_playerEnterOk other", accepted, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

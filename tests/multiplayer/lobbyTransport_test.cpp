@@ -106,6 +106,7 @@ LobbyState hostLobby() {
 int join(Peer& me, const std::string& name) {
   const Endpoint& ep = me.ep;
   EXPECT_TRUE(me.serveJoiner());
+  me.joiner.with([](JoinerState& s) { askHost(s, "127.0.0.1"); });
   EXPECT_TRUE(sendToHost(ep, "127.0.0.1", "vx_playerCanEnter " + name + "," + kVersion));
   EXPECT_TRUE(waitFor([&] { return me.joiner.snapshot().answered; }));
   const JoinerState asked = me.joiner.snapshot();
@@ -199,7 +200,9 @@ TEST(LobbyOverSockets, TwoJoinersEnterReceiveTheLobbyChatAndGetReadyWithEffectsI
 TEST(LobbyOverSockets, TheLinesOfOneConnectionReachTheUiQueueInTheirOrder) {
   TempProgramFolder folder;
   Peer host("127.0.0.1");
-  ASSERT_TRUE(host.serveLobby(hostLobby()));
+  LobbyState lobby = hostLobby();
+  setPlayer(lobby.rows[1], TInsertFormat{1, "ann", 1, 1, 1, 1, 1, "127.0.0.2"});
+  ASSERT_TRUE(host.serveLobby(lobby));
   std::vector<std::string> block;
   std::vector<std::string> expected;
   for (int i = 0; i < 300; ++i) {
@@ -509,7 +512,9 @@ TEST(CommandServerBounds, ATricklerIsEndedAfterItsWaitInAllWhileSlowHandlingIsNo
 TEST(CommandServerBounds, APeerWhoseAnswersAllFailHasOnlyAFewEntriesLogged) {
   TempProgramFolder folder;
   Peer host("127.0.0.1");
-  ASSERT_TRUE(host.serveLobby(hostLobby()));
+  LobbyState lobby = hostLobby();
+  setPlayer(lobby.rows[1], TInsertFormat{1, "ann", 1, 1, 1, 1, 1, "127.0.0.5"});
+  ASSERT_TRUE(host.serveLobby(lobby));
   std::vector<std::string> block(3 * kPeerLogEntries, "vx_playerWantPlayInfo");
   block.push_back("vx_chatMessage done");
   // From an address where nobody listens, so every answer is refused.

@@ -22,6 +22,7 @@ inline void say(const std::string& line) {
 // joiner's entry server must be listening. The id the host gave us, or 0 with the reason said.
 inline int enterHostsLobby(const Endpoint& ep, Guarded<JoinerState>& joiner, const std::string& hostIp,
                            const std::string& name) {
+  joiner.with([&](JoinerState& s) { askHost(s, hostIp); });
   sendToHost(ep, hostIp, std::string(cmd::playerCanEnter) + " " + name + "," + menuVersion);
   if (!waitFor([&] { return joiner.snapshot().answered; }, 3000) || !joiner.snapshot().accepted) {
     say("not accepted");
