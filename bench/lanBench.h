@@ -19,6 +19,7 @@
 
 #include "menuVersion.h"
 #include "multiplayer/lobbyHandlers.h"
+#include "multiplayer/lobbyOutbox.h"
 #include "multiplayer/lobbyTransport.h"
 
 namespace lanbench {
@@ -74,7 +75,7 @@ class Peer {
     thread_.start();
     context_.moveToThread(&thread_);
     QMetaObject::invokeMethod(&context_, [this] {
-      LineHandler inner = lobbyLineHandler(lobby, effects, HostContext{menuVersion, [] { return false; }}, ep_);
+      LineHandler inner = lobbyLineHandler(lobby, effects, HostContext{menuVersion, [] { return false; }}, ep_, outbox_);
       server_ = std::make_unique<CommandServer>([this, inner](const std::string& sender, const std::string& line) {
         inner(sender, line);
         const Clock::time_point now = Clock::now();
@@ -115,6 +116,7 @@ class Peer {
   std::mutex seenMutex_;
   std::vector<std::pair<std::string, Clock::time_point>> seen_;
   Endpoint ep_;
+  Outbox outbox_;
   QThread thread_;
   QObject context_;
   std::unique_ptr<CommandServer> server_;

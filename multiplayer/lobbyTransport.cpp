@@ -12,9 +12,7 @@
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkInterface>
-#include <QNetworkProxy>
 #include <QSocketNotifier>
-#include <QTcpServer>
 #include <QThread>
 #include <cerrno>
 #include <chrono>
@@ -26,6 +24,7 @@
 #include <utility>
 #include <optional>
 
+#include "multiplayer/lobbyOutbox.h"
 #include "settings/errorMessages.h"
 
 namespace lobby {
@@ -98,15 +97,6 @@ bool onUiThread() {
   return app && QThread::currentThread() == app->thread();
 }
 
-// Where a send failed: the destination could not be set, the connection could not be opened, or the
-// bytes could not be written. Each mode decides which of these it logs, and under which code.
-enum class Step { prepare, connect, write };
-
-struct Failure {
-  Step step;
-  std::string text;
-};
-
 std::string errnoText(int err) {
   return std::strerror(err);
 }
@@ -172,16 +162,18 @@ bool waitWritable(int fd, int timeoutMs) {
   return ready;
 }
 
+}  // namespace
+
 // A plain socket of the system's rather than a Qt socket: a message is one short-lived connection, and
 // the Qt socket's own set-up cost more than the message itself.
-std::optional<Failure> transmit(const Endpoint& ep, std::string_view address, const std::string& bytes) {
+std::optional<SendFailure> transmit(const Endpoint& ep, std::string_view address, const std::string& bytes) {
   const std::optional<quint32> destination = parseIpv4(address);
-  if (!destination) return Failure{Step::prepare, "Invalid IPv4 address: " + std::string(address)};
+  if (!destination) return SendFailure{SendStep::prepare, "Invalid IPv4 address: " + std::string(address)};
   Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (socket.fd < 0) return Failure{Step::prepare, errnoText(errno)};
+  if (socket.fd < 0) return SendFailure{SendStep::prepare, errnoText(errno)};
   if (!ep.localAddress.empty()) {
     const std::optional<quint32> local = parseIpv4(ep.localAddress);
-    if (!local) return Failure{Step::prepare, "Invalid IPv4 address: " + ep.localAddress};
+    if (!local) return SendFailure{SendStep::prepare, "Invalid IPv4 address: " + ep.localAddress};
     // The port is chosen at the connect, for this destination: a port of ours still waiting out a
     // closed connection to another peer can serve again, and a busy lobby does not run out of ports.
     const int on = 1;
@@ -189,17 +181,17 @@ std::optional<Failure> transmit(const Endpoint& ep, std::string_view address, co
     ::setsockopt(socket.fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     const sockaddr_in from = socketAddress(*local, 0);
     if (::bind(socket.fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0) {
-      return Failure{Step::prepare, errnoText(errno)};
+      return SendFailure{SendStep::prepare, errnoText(errno)};
     }
   }
   const sockaddr_in to = socketAddress(*destination, ep.port);
   if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
-    if (errno != EINPROGRESS) return Failure{Step::connect, errnoText(errno)};
-    if (!waitWritable(socket.fd, ep.connectTimeoutMs)) return Failure{Step::connect, "Connection timed out"};
+    if (errno != EINPROGRESS) return SendFailure{SendStep::connect, errnoText(errno)};
+    if (!waitWritable(socket.fd, ep.connectTimeoutMs)) return SendFailure{SendStep::connect, "Connection timed out"};
     int err = 0;
     socklen_t length = sizeof err;
     if (::getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &err, &length) != 0) err = errno;
-    if (err != 0) return Failure{Step::connect, errnoText(err)};
+    if (err != 0) return SendFailure{SendStep::connect, errnoText(err)};
   }
   // A line or a block fits the socket's buffer at once; what is left over waits for a peer that stalls.
   QElapsedTimer clock;
@@ -212,41 +204,51 @@ std::optional<Failure> transmit(const Endpoint& ep, std::string_view address, co
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Failure{Step::write, errnoText(errno)};
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return SendFailure{SendStep::write, errnoText(errno)};
     const int left = ep.connectTimeoutMs - static_cast<int>(clock.elapsed());
-    if (left <= 0 || !waitWritable(socket.fd, left)) return Failure{Step::write, "Socket operation timed out"};
+    if (left <= 0 || !waitWritable(socket.fd, left)) return SendFailure{SendStep::write, "Socket operation timed out"};
   }
   // Closing sends what is still buffered and then the end of the connection.
   return std::nullopt;
 }
 
-// One send, its failure logged as `codes` says for its step (an empty text: given up silently).
-struct Codes {
-  std::string_view prepare;
-  std::string_view connect;
-  std::string_view write;
-};
+void logSendFailure(const SendFailure& f, const SendCodes& codes) {
+  const std::string_view code = codes.forStep(f.step);
+  if (!code.empty()) logPeerFailure(code, f.text);
+}
 
-bool sendLogged(const Endpoint& ep, std::string_view address, const std::string& bytes, const Codes& codes) {
-  const std::optional<Failure> f = transmit(ep, address, bytes);
+namespace {
+
+bool sendLogged(const Endpoint& ep, std::string_view address, const std::string& bytes, const SendCodes& codes) {
+  const std::optional<SendFailure> f = transmit(ep, address, bytes);
   if (!f) return true;
-  const std::string_view code = f->step == Step::prepare ? codes.prepare
-                                : f->step == Step::connect ? codes.connect
-                                                           : codes.write;
-  if (!code.empty()) logPeerFailure(code, f->text);
+  logSendFailure(*f, codes);
   return false;
 }
 
-constexpr Codes peerCodes{settings::err::setPeerDestination152, {}, settings::err::sendToPeer148};
-constexpr Codes linesCodes{settings::err::prepareMultiLine153, settings::err::writeMultiLine154,
-                           settings::err::writeMultiLine154};
+constexpr SendCodes peerCodes{settings::err::setPeerDestination152, {}, settings::err::sendToPeer148};
+constexpr SendCodes linesCodes{settings::err::prepareMultiLine153, settings::err::writeMultiLine154,
+                               settings::err::writeMultiLine154};
 // A row that cannot be reached is a client that has gone; only a write that fails is worth a line.
-constexpr Codes clientsCodes{{}, {}, settings::err::sendToAll147};
-constexpr Codes forwardCodes{settings::err::forwardToClients155, settings::err::forwardToClients155,
-                             settings::err::forwardToClients155};
-constexpr Codes hostCodes{settings::err::sendToHost150, settings::err::sendToHost150, settings::err::sendToHost150};
+constexpr SendCodes clientsCodes{{}, {}, settings::err::sendToAll147};
+constexpr SendCodes forwardCodes{settings::err::forwardToClients155, settings::err::forwardToClients155,
+                                 settings::err::forwardToClients155};
+constexpr SendCodes hostCodes{settings::err::sendToHost150, settings::err::sendToHost150,
+                              settings::err::sendToHost150};
 
 }  // namespace
+
+SendCodes codesFor(Delivery mode) {
+  switch (mode) {
+    case Delivery::sendToPeer: return peerCodes;
+    case Delivery::sendLinesToPeer:
+    case Delivery::sendLinesToAll: return linesCodes;
+    case Delivery::sendToClients: return clientsCodes;
+    case Delivery::forwardToClients: return forwardCodes;
+    case Delivery::sendToHost: return hostCodes;
+  }
+  return {};
+}
 
 bool sendToPeer(const Endpoint& ep, std::string_view address, std::string_view line) {
   return sendLogged(ep, address, frameLine(line), peerCodes);
@@ -331,10 +333,23 @@ struct Served {
   std::atomic<bool> displaced{false};
 };
 
+// Reads what has come on the connection and hands its complete lines to the handler. False when the
+// connection must end: the sender has closed, a line is too long, or the read failed.
+enum class Read { more, nothing, ended };
+
+Read readLines(int fd, LineSplitter& splitter, std::vector<std::string>& lines) {
+  char buffer[4096];
+  const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+  if (n == 0) return Read::ended;  // the sender has closed: its message is complete
+  if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Read::nothing : Read::ended;
+  return splitter.feed(std::string_view(buffer, static_cast<size_t>(n)), lines) ? Read::more : Read::ended;
+}
+
 // One accepted connection, served on the calling thread, which alone reads its descriptor and does
 // nothing but cut lines and call the handler. The connection ends when the sender closes it, a line
 // is too long, it stays silent too long or keeps us waiting too long in all, it is displaced, or the
-// server stops.
+// server stops. Whatever it sent before it is let go is read and handled first: a line that came is
+// never dropped unread, and closing with bytes unread would also reset the sender's connection.
 void serveConnection(Served& conn, const LineHandler& handler, const ServerBounds& bounds,
                      const std::atomic<bool>& stopping) {
   sockaddr_storage peer{};
@@ -343,7 +358,13 @@ void serveConnection(Served& conn, const LineHandler& handler, const ServerBound
   const std::string sender = plainAddress(QHostAddress(reinterpret_cast<const sockaddr*>(&peer)));
   LineSplitter splitter;
   std::vector<std::string> lines;
-  char buffer[4096];
+  auto handle = [&] {
+    for (const std::string& line : lines) {
+      if (stopping) break;
+      handler(sender, line);
+    }
+    lines.clear();
+  };
   QElapsedTimer idle;
   idle.start();
   // The time spent waiting for this sender, handling left out: a sender is not to blame for a slow
@@ -356,57 +377,98 @@ void serveConnection(Served& conn, const LineHandler& handler, const ServerBound
     const int ready = ::poll(&p, 1, kStopCheckMs);
     if (ready < 0 && errno != EINTR) return;
     if (ready > 0) {
-      const ssize_t n = ::recv(conn.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (n == 0) return;  // the sender has closed (or we were displaced): its message is complete
-      if (n < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
-        return;
-      }
       waited += waiting.elapsed();
-      idle.restart();
       conn.handling = true;
       conn.lastBytesMs = nowMs();
-      const bool ok = splitter.feed(std::string_view(buffer, static_cast<size_t>(n)), lines);
-      // Lines already read are handled even when the connection was displaced meanwhile: they came.
-      for (const std::string& line : lines) {
-        if (stopping) break;
-        handler(sender, line);
-      }
-      lines.clear();
+      const Read r = readLines(conn.fd, splitter, lines);
+      if (r != Read::nothing) idle.restart();
+      handle();
       conn.lastBytesMs = nowMs();
       conn.handling = false;
       waiting.restart();
-      if (!ok) return;
+      if (r == Read::ended) return;
       if (waited >= bounds.maxWaitMs) return;
       continue;
     }
     if (idle.elapsed() >= bounds.idleMs) return;
     if (waited + waiting.elapsed() >= bounds.maxWaitMs) return;
   }
+  // Told to give way: what it sent meanwhile still counts.
+  while (!stopping) {
+    const Read r = readLines(conn.fd, splitter, lines);
+    handle();
+    if (r != Read::more) return;
+  }
 }
 
 }  // namespace
 
-// Each connection is served on a connection thread, one connection at a time per thread; a thread
-// that has served one waits a while for the next before it ends. Accepted descriptors wait in a
-// queue for a spare thread, or start a new one when there is none.
-class CommandListener : public QTcpServer {
+// Listens on a socket of its own, watched on the calling thread's event loop. Each connection is
+// served on a connection thread, one connection at a time per thread; a thread that has served one
+// waits a while for the next before it ends. Accepted descriptors wait in a queue for a spare thread,
+// or start a new one when there is none.
+//
+// A connection is never closed unread. When every place is taken and none can be freed (each holds a
+// sender whose lines are being handled), the listener stops accepting: the newcomers wait in the
+// system's queue, their bytes in its buffers, until a place is free again.
+class CommandListener : public QObject {
  public:
-  CommandListener(LineHandler handler, ServerBounds bounds) : handler_(std::move(handler)), bounds_(bounds) {
-    setProxy(QNetworkProxy::NoProxy);
-    // Each line of a lobby comes on a connection of its own, so a full lobby's burst of chat and ready
-    // lines is a burst of connection attempts: the system's queue of them must hold the burst, or the
-    // ones it drops come back a second later, past the sender's time-out, and their lines are lost.
-    // The queue of half-made connections is as deep as this one, and a connection that has sent nothing
-    // yet waits there (see start); one that finds it full is let in by the system's flood defence
-    // without waiting for its first bytes, so the queue is deep enough for a few thousand of them. The
-    // system caps it at its own limit.
-    setListenBacklogSize(std::max(bounds_.maxConnections, 4096));
-  }
+  CommandListener(LineHandler handler, ServerBounds bounds) : handler_(std::move(handler)), bounds_(bounds) {}
   ~CommandListener() override { shutDown(); }
 
+  bool listen(const Endpoint& ep, std::string* error) {
+    shutDown();
+    auto fail = [&](const std::string& what) {
+      if (error) *error = what + ": " + std::strerror(errno);
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = -1;
+      return false;
+    };
+    quint32 address = INADDR_ANY;
+    if (!ep.localAddress.empty()) {
+      const std::optional<quint32> a = parseIpv4(ep.localAddress);
+      if (!a) {
+        errno = EINVAL;
+        return fail("Invalid IPv4 address " + ep.localAddress);
+      }
+      address = *a;
+    }
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) return fail("Could not make the socket");
+    // Our own port stays ours to bind while closed connections of the last lobby wait out their end.
+    const int on = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    const sockaddr_in at = socketAddress(address, ep.port);
+    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) return fail("Could not bind the port");
+    // Each line of a lobby may come on a connection of its own, so a full lobby's burst of chat and
+    // ready lines is a burst of connection attempts: the system's queue of them must hold the burst,
+    // or the ones it drops come back a second later, past the sender's time-out, and their lines are
+    // lost. It is also where newcomers wait while every place is taken. The queue of half-made
+    // connections is as deep as this one, and a connection that has sent nothing yet waits there
+    // (below); one that finds it full is let in by the system's flood defence without waiting for its
+    // first bytes, so the queue is deep enough for a few thousand of them. The system caps it at its
+    // own limit.
+    if (::listen(fd_, std::max(bounds_.maxConnections, 4096)) != 0) return fail("Could not listen");
+    // A sender speaks first and at once, so a connection is handed to us only when its first bytes
+    // are there: one that says nothing waits in the system's queue of half-made connections, costing
+    // no thread and no place, until the system gives up on it or hands it over after this time.
+    const int seconds = kIdleTimeoutMs / 1000;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_DEFER_ACCEPT, &seconds, sizeof seconds);
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&bound), &length);
+    port_ = ntohs(bound.sin_port);
+    notifier_ = std::make_unique<QSocketNotifier>(static_cast<qintptr>(fd_), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { acceptPending(); });
+    return true;
+  }
+
   void shutDown() {
-    close();
+    notifier_.reset();
+    paused_ = false;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    port_ = 0;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
@@ -415,27 +477,56 @@ class CommandListener : public QTcpServer {
     for (auto& w : threads_) w->join();
     threads_.clear();
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const qintptr d : queued_) {
-      ::close(static_cast<int>(d));
+    for (const int d : queued_) {
+      ::close(d);
       --active_;
     }
     queued_.clear();
     spare_ = 0;
     stopping_ = false;
   }
+  bool listening() const { return fd_ >= 0; }
+  int port() const { return port_; }
   int active() const { return active_.load(); }
+  long served() const { return served_.load(); }
 
- protected:
-  void incomingConnection(qintptr descriptor) override {
+ private:
+  // On the listening thread: takes every connection the system has ready while there is a place.
+  void acceptPending() {
     reapFinished();
-    // A displaced connection holds its place until its thread has seen that; never more than twice
-    // the cap are held, however fast newcomers arrive.
-    if (active_.load() >= bounds_.maxConnections &&
-        (active_.load() >= 2 * bounds_.maxConnections || !displaceLongestWaiting())) {
-      // With no place to be had, a connection is refused by closing it unread: no thread, no buffer.
-      ::close(static_cast<int>(descriptor));
-      return;
+    while (fd_ >= 0) {
+      // Only a connection that is there may displace one we hold.
+      pollfd waiting{fd_, POLLIN, 0};
+      if (::poll(&waiting, 1, 0) <= 0) return;
+      if (!placeFor()) {
+        // Asked again once a connection thread has freed a place; one that freed it just now, before
+        // it could see that we stopped, is seen here.
+        notifier_->setEnabled(false);
+        paused_ = true;
+        if (active_.load() >= bounds_.maxConnections || !paused_.exchange(false)) return;
+        notifier_->setEnabled(true);
+        continue;
+      }
+      const int d = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (d < 0) {
+        // Nothing more waiting, a connection that went before we took it, or out of descriptors for
+        // now: the notifier asks again when there is more.
+        return;
+      }
+      take(d);
     }
+  }
+
+  // Whether one more connection may be held: below the cap, or a waiting one gives way. A displaced
+  // connection holds its place until its thread has seen that; never more than twice the cap are
+  // held, however fast newcomers arrive.
+  bool placeFor() {
+    const int held = active_.load();
+    if (held < bounds_.maxConnections) return true;
+    return held < 2 * bounds_.maxConnections && displaceLongestWaiting();
+  }
+
+  void take(int descriptor) {
     ++active_;
     bool startThread = false;
     {
@@ -443,37 +534,53 @@ class CommandListener : public QTcpServer {
       queued_.push_back(descriptor);
       startThread = queued_.size() > static_cast<size_t>(spare_);
     }
-    if (startThread) {
-      // Every thread is serving: never more threads than connections served at once.
-      auto worker = std::make_unique<Worker>();
-      std::atomic<bool>* done = &worker->done;
-      worker->thread = QThread::create([this, done] {
-        serveQueued();
-        done->store(true, std::memory_order_release);
-      });
-      worker->thread->start();
-      threads_.push_back(std::move(worker));
-    } else {
+    if (!startThread) {
       wake_.notify_one();
+      return;
     }
+    // Every thread is serving: never more threads than connections held.
+    auto worker = std::make_unique<Worker>();
+    std::atomic<bool>* done = &worker->done;
+    worker->thread = QThread::create([this, done] {
+      serveQueued();
+      done->store(true, std::memory_order_release);
+    });
+    worker->thread->start();
+    threads_.push_back(std::move(worker));
   }
 
- private:
+  // On a connection thread, once a connection has ended: a listener that stopped accepting for want
+  // of a place starts again.
+  void placeFreed() {
+    if (!paused_.load() || !paused_.exchange(false)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (notifier_ && !notifier_->isEnabled()) {
+            notifier_->setEnabled(true);
+            acceptPending();
+          }
+        },
+        Qt::QueuedConnection);
+  }
+
   void serveQueued() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       if (!queued_.empty() && !stopping_) {
         auto conn = std::make_shared<Served>();
-        conn->fd = static_cast<int>(queued_.front());
+        conn->fd = queued_.front();
         conn->lastBytesMs = nowMs();
         queued_.pop_front();
-        served_.push_back(conn);
+        served_list_.push_back(conn);
         lock.unlock();
         serveConnection(*conn, handler_, bounds_, stopping_);
         lock.lock();
-        std::erase(served_, conn);
+        std::erase(served_list_, conn);
         ::close(conn->fd);
         --active_;
+        ++served_;
+        placeFreed();
         continue;
       }
       if (stopping_) return;
@@ -486,18 +593,19 @@ class CommandListener : public QTcpServer {
   }
 
   // Of the connections waiting for bytes, the one whose last bytes came longest ago is told to give
-  // way, and its wait is cut short. One whose lines are being handled is a sender that did speak: it
-  // keeps its place. False when every place is so held.
+  // way, and its wait is cut short: its reading side is shut, so its thread reads what it sent up to
+  // now and lets it go at once. One whose lines are being handled is a sender that did speak: it keeps
+  // its place. False when every place is so held.
   bool displaceLongestWaiting() {
     std::lock_guard<std::mutex> lock(mutex_);
     Served* longest = nullptr;
-    for (const auto& c : served_) {
+    for (const auto& c : served_list_) {
       if (c->handling || c->displaced) continue;
       if (!longest || c->lastBytesMs < longest->lastBytesMs) longest = c.get();
     }
     if (!longest) return false;
     longest->displaced = true;
-    ::shutdown(longest->fd, SHUT_RDWR);
+    ::shutdown(longest->fd, SHUT_RD);
     return true;
   }
 
@@ -524,14 +632,19 @@ class CommandListener : public QTcpServer {
 
   const LineHandler handler_;
   const ServerBounds bounds_;
-  std::atomic<int> active_{0};
+  int fd_ = -1;
+  int port_ = 0;
+  std::unique_ptr<QSocketNotifier> notifier_;
+  std::atomic<int> active_{0};   // connections held: queued or being served
+  std::atomic<long> served_{0};  // connections served to their end, since the server was made
   std::vector<std::unique_ptr<Worker>> threads_;  // only touched on the listening thread
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<qintptr> queued_;  // accepted, waiting for a thread
-  std::vector<std::shared_ptr<Served>> served_;  // being served now
-  int spare_ = 0;               // threads waiting for a connection
+  std::deque<int> queued_;  // accepted, waiting for a thread
+  std::vector<std::shared_ptr<Served>> served_list_;  // being served now
+  int spare_ = 0;  // threads waiting for a connection
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> paused_{false};  // not accepting for want of a place
 };
 
 CommandServer::CommandServer(LineHandler handler, ServerBounds bounds)
@@ -542,19 +655,7 @@ CommandServer::~CommandServer() {
 }
 
 bool CommandServer::start(const Endpoint& ep, std::string* error) {
-  const QHostAddress address =
-      ep.localAddress.empty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(QString::fromStdString(ep.localAddress));
-  if (listener_->listen(address, static_cast<quint16>(ep.port))) {
-    // A sender speaks first and at once, so a connection is handed to us only when its first bytes
-    // are there: one that says nothing waits in the system's queue of half-made connections, costing
-    // no thread and no place, until the system gives up on it or hands it over after this time.
-    const int seconds = kIdleTimeoutMs / 1000;
-    ::setsockopt(static_cast<int>(listener_->socketDescriptor()), IPPROTO_TCP, TCP_DEFER_ACCEPT, &seconds,
-                 sizeof seconds);
-    return true;
-  }
-  if (error) *error = listener_->errorString().toStdString();
-  return false;
+  return listener_->listen(ep, error);
 }
 
 void CommandServer::stop() {
@@ -562,15 +663,19 @@ void CommandServer::stop() {
 }
 
 bool CommandServer::listening() const {
-  return listener_->isListening();
+  return listener_->listening();
 }
 
 int CommandServer::port() const {
-  return listener_->serverPort();
+  return listener_->port();
 }
 
 int CommandServer::activeConnections() const {
   return listener_->active();
+}
+
+long CommandServer::connectionsServed() const {
+  return listener_->served();
 }
 
 // ---- One lobby's shared state ----
@@ -603,16 +708,16 @@ EffectPump::EffectPump(EffectQueue& queue, std::function<void(const UiEffect&)> 
   connect(&timer_, &QTimer::timeout, this, &EffectPump::drainNow);
 }
 
-LineHandler lobbyLineHandler(Guarded<LobbyState>& lobby, EffectQueue& effects, HostContext host, Endpoint ep) {
-  return [&lobby, &effects, host = std::move(host), ep](const std::string& sender, const std::string& line) {
-    std::vector<Outgoing> send = lobby.with([&](LobbyState& state) {
+LineHandler lobbyLineHandler(Guarded<LobbyState>& lobby, EffectQueue& effects, HostContext host, Endpoint ep,
+                             Outbox& outbox) {
+  return [&lobby, &effects, &outbox, host = std::move(host), ep](const std::string& sender, const std::string& line) {
+    lobby.with([&](LobbyState& state) {
       Reaction r = handleLobbyLine(state, host, sender, line);
       state = std::move(r.state);
-      // Queued under the lobby's lock, so the queue's order is the order the state went through.
+      // Queued under the lobby's lock, so the queues' order is the order the state went through.
       effects.push(std::move(r.ui));
-      return std::move(r.send);
+      outbox.post(ep, r.send);
     });
-    deliver(ep, send);
   };
 }
 

@@ -98,6 +98,32 @@ void logPeerFailure(std::string_view code, std::string_view errorText);
 // ends after the endpoint's connect time-out. Failures are logged with each mode's own code, or given
 // up silently where a peer that has gone is no fault of ours; nothing is retried.
 
+// Where a send failed: the destination could not be set, the connection could not be opened, or the
+// bytes could not be written. Each mode decides which of these it logs, and under which code.
+enum class SendStep { prepare, connect, write };
+
+struct SendFailure {
+  SendStep step;
+  std::string text;
+};
+
+// A mode's log codes by the step that failed; an empty code: given up silently.
+struct SendCodes {
+  std::string_view prepare;
+  std::string_view connect;
+  std::string_view write;
+  constexpr std::string_view forStep(SendStep s) const {
+    return s == SendStep::prepare ? prepare : s == SendStep::connect ? connect : write;
+  }
+};
+SendCodes codesFor(Delivery mode);
+
+// One connection to `address` on the endpoint's port that carries `bytes` and is closed again;
+// nothing is logged. Blocks for at most the endpoint's connect time-out (twice: connect, then write).
+std::optional<SendFailure> transmit(const Endpoint& ep, std::string_view address, const std::string& bytes);
+// Logs a failure under the code its step has in `codes`, within the peers' log budget.
+void logSendFailure(const SendFailure& f, const SendCodes& codes);
+
 // One line to one address: a connection that cannot be opened is given up silently.
 bool sendToPeer(const Endpoint& ep, std::string_view address, std::string_view line);
 // Several lines on one connection to one address.
@@ -149,8 +175,10 @@ class CommandServer {
   bool listening() const;
   // The port listened on (the system's choice when started on 0).
   int port() const;
-  // Connections being served now.
+  // Connections held now: being served, or waiting for a thread.
   int activeConnections() const;
+  // Connections served to their end since the server was made.
+  long connectionsServed() const;
 
  private:
   std::unique_ptr<CommandListener> listener_;
@@ -215,10 +243,14 @@ class EffectPump : public QObject {
   QTimer timer_;
 };
 
-// The lobby window's line handler: under the lobby's lock, the line is handled, the new state kept and
-// its effects queued; then, with the lock let go, the answers are sent, so a peer that is slow to
-// reach never holds up the other connections or the UI thread.
-LineHandler lobbyLineHandler(Guarded<LobbyState>& lobby, EffectQueue& effects, HostContext host, Endpoint ep);
+class Outbox;
+
+// The lobby window's line handler: under the lobby's lock, the line is handled, the new state kept,
+// its effects queued and its answers posted to the outbox, so the queues hold them in the order the
+// state went through them; the outbox sends them, and a peer that is slow to reach never holds up the
+// connection being served, the other connections or the UI thread.
+LineHandler lobbyLineHandler(Guarded<LobbyState>& lobby, EffectQueue& effects, HostContext host, Endpoint ep,
+                             Outbox& outbox);
 // The session list's: the joiner's state and effects the same way (a joiner sends no answers).
 LineHandler joinerLineHandler(Guarded<JoinerState>& joiner, EffectQueue& effects);
 

@@ -99,6 +99,8 @@ TFRM_multiplayerLobby::TFRM_multiplayerLobby(QWidget* parent)
   MMO_chat->setReadOnly(true);
   MMO_chat->setEnabled(false);
   MMO_chat->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // The oldest lines go: a chat of every line ever sent would grow as long as any peer likes.
+  MMO_chat->setMaximumBlockCount(kChatLines);
   MMO_chat->setGeometry(8, 22, 368, 196);
   EDT_chatmessage = new QLineEdit(GRP_chat);
   EDT_chatmessage->setObjectName("EDT_chatmessage");
@@ -117,6 +119,7 @@ TFRM_multiplayerLobby::TFRM_multiplayerLobby(QWidget* parent)
   hooks.announceSlotOpen = [this](int n) { announceSlotOpen(n); };
   hooks.announceSlotClosed = [this](int n) { announceSlotClosed(n); };
   hooks.kickSlot = [this](int n, const std::string& address) { kickSlot(n, address); };
+  hooks.pictureMissing = [this](const std::string& text) { pictureMissing(text); };
   for (int i = 0; i < lobby::kSlotCount; ++i) {
     auto* row = new TPlayerEntry(GRB_players, hooks);
     row->setObjectName(QString("TPlayerEntry_%1").arg(i));
@@ -148,7 +151,7 @@ TFRM_multiplayerLobby::~TFRM_multiplayerLobby() {
 }
 
 lobby::Endpoint TFRM_multiplayerLobby::endpoint() const {
-  return lobby::Endpoint{netPorts().lobby, socketAddress, lobby::kConnectTimeoutMs};
+  return lobby::Endpoint{netPorts().lobby, socketAddress, connectTimeoutMs};
 }
 
 void TFRM_multiplayerLobby::lobbyOpen(bool isHost, const std::string& sessionName, int id, const std::string& hostIp) {
@@ -238,7 +241,7 @@ bool TFRM_multiplayerLobby::startServers() {
     }
   }
   const lobby::HostContext context{menuVersion, [] { return engineIsRunning(); }};
-  server_ = std::make_unique<lobby::CommandServer>(lobby::lobbyLineHandler(lobby_, effects_, context, ep));
+  server_ = std::make_unique<lobby::CommandServer>(lobby::lobbyLineHandler(lobby_, effects_, context, ep, outbox_));
   std::string error;
   if (!server_->start(ep, &error)) {
     settings::errorLog(settings::err::startLobbyServer149, error);
@@ -270,7 +273,7 @@ bool TFRM_multiplayerLobby::joinAsClient(const std::string& hostIp) {
     st.ownName = name;
   });
   ini.end();
-  lobby::sendToPeer(endpoint(), hostIp, lobby::buildLine(lobby::cmd::playerWantPlayInfo));
+  toPeer(hostIp, lobby::buildLine(lobby::cmd::playerWantPlayInfo));
   return true;
 }
 
@@ -283,7 +286,7 @@ bool TFRM_multiplayerLobby::sendChat(const std::string& name, const std::string&
   if (s.isHost) {
     toClients(message);
   } else {
-    lobby::sendToPeer(endpoint(), s.hostIp, message);
+    toPeer(s.hostIp, message);
   }
   return true;
 }
@@ -305,7 +308,7 @@ void TFRM_multiplayerLobby::BTN_readyClick() {
   if (s.isHost) {
     toClients(line);
   } else {
-    lobby::sendToPeer(endpoint(), s.hostIp, line);
+    toPeer(s.hostIp, line);
   }
   BTN_ready->setEnabled(false);
 }
@@ -321,7 +324,9 @@ void TFRM_multiplayerLobby::EDT_chatmessageEnter() {
 }
 
 void TFRM_multiplayerLobby::TME_mainTimer() {
+  pictureBoxShown_ = false;
   effects_.drain([this](const lobby::UiEffect& e) { applyEffect(e); });
+  pictureBoxShown_ = false;
   if (!finishing_ && state().isHost) updateFightButton();
 }
 
@@ -381,6 +386,14 @@ void TFRM_multiplayerLobby::applyEffect(const lobby::UiEffect& effect) {
   }
 }
 
+void TFRM_multiplayerLobby::pictureMissing(const std::string& text) {
+  if (pictureBoxUp_ || pictureBoxShown_) return;
+  pictureBoxUp_ = true;
+  plainMessage(text, MsgKind::information, this);
+  pictureBoxUp_ = false;
+  pictureBoxShown_ = true;
+}
+
 void TFRM_multiplayerLobby::showWaiting() {
   // The lobby steps aside and keeps running: the waiting window returns at once, and this timer carries
   // the start on until the host's next word closes both.
@@ -419,7 +432,7 @@ void TFRM_multiplayerLobby::finishLobby() {
       lobby_.with([](lobby::LobbyState& st) { st.sessionState = lobby::SessionState::closed; });
       toClients(lobby::buildLine(lobby::cmd::sessionClosed));
     } else if (!s.hostIp.empty()) {
-      lobby::sendToPeer(endpoint(), s.hostIp, lobby::buildLine(lobby::cmd::playerLeft, std::to_string(s.ownId - 1)));
+      toPeer(s.hostIp, lobby::buildLine(lobby::cmd::playerLeft, std::to_string(s.ownId - 1)));
     }
     stopServers();
   }
@@ -437,10 +450,17 @@ void TFRM_multiplayerLobby::closeEvent(QCloseEvent* event) {
   if (!finishing_) QTimer::singleShot(0, this, &TFRM_multiplayerLobby::requestClose);
 }
 
-void TFRM_multiplayerLobby::deliver(const std::vector<lobby::Outgoing>& out) {
-  lobby::deliver(endpoint(), out);
+void TFRM_multiplayerLobby::toClients(std::string line) {
+  const lobby::Endpoint ep = endpoint();
+  // Posted under the lobby's lock, as the handlers post theirs: a peer gets the window's lines and the
+  // handlers' answers in the order the lobby went through them.
+  lobby_.with([&](lobby::LobbyState& s) { outbox_.post(ep, lobby::toClients(s, std::move(line))); });
 }
 
-void TFRM_multiplayerLobby::toClients(std::string line) {
-  deliver(lobby::toClients(state(), std::move(line)));
+void TFRM_multiplayerLobby::toPeer(const std::string& address, std::string line) {
+  if (address.empty()) return;
+  const lobby::Endpoint ep = endpoint();
+  lobby_.with([&](lobby::LobbyState&) {
+    outbox_.post(ep, lobby::Outgoing{lobby::Delivery::sendToPeer, {address}, {std::move(line)}});
+  });
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "multiplayer/lobbyHandlers.h"
+#include "multiplayer/lobbyOutbox.h"
 #include "multiplayer/lobbyTransport.h"
 #include "shell/menuDialog.h"
 
@@ -55,6 +56,8 @@ class TFRM_multiplayerLobby : public MenuDialog {
   QPushButton* BTN_exit;
   QTimer* TME_main;
   std::array<TPlayerEntry*, lobby::kSlotCount> rows{};
+  // The chat keeps this many recent lines: every peer can add to it.
+  static constexpr int kChatLines = 500;
 
   // Prepares the lobby (prepareLobby) and, when that succeeds, shows it modally; returns once the
   // window has closed.
@@ -103,24 +106,33 @@ class TFRM_multiplayerLobby : public MenuDialog {
   // loopback address of its own, that address (empty: every address).
   lobby::Endpoint endpoint() const;
   std::string socketAddress;
+  int connectTimeoutMs = lobby::kConnectTimeoutMs;
 
  protected:
   void reject() override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // Sends what a handler or an announcement asked for, from the UI thread.
-  void deliver(const std::vector<lobby::Outgoing>& out);
+  // The window's own lines, through the outbox: the window never waits for a peer.
   void toClients(std::string line);
+  void toPeer(const std::string& address, std::string line);
   void finishLobby();
   void showWaiting();
   // The game start or its abort ends the lobby: no question, no leave notice.
   void leaveQuietly();
+  // The box for a row's missing picture. A peer decides how often a row is filled, so one box stands
+  // for every such row that came while it was up, and for the rest of the lines drained with it.
+  void pictureMissing(const std::string& text);
 
   mutable lobby::Guarded<lobby::LobbyState> lobby_;
   lobby::EffectQueue effects_;
+  // Outlives the servers whose handlers post to it, and every lobby: lines of a lobby that has closed
+  // (its close notice among them) still leave, in order, while the next one opens.
+  lobby::Outbox outbox_;
   std::unique_ptr<lobby::CommandServer> server_;
   std::unique_ptr<lobby::DiscoveryListener> discovery_;
   bool finishing_ = false;
+  bool pictureBoxUp_ = false;
+  bool pictureBoxShown_ = false;  // in the drain under way
 };
 extern TFRM_multiplayerLobby* FRM_multiplayerLobby;

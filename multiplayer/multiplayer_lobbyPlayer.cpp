@@ -107,7 +107,13 @@ void TPlayerEntry::setPlayer(const std::string& name, int avatar, int ship, cons
   std::string error;
   const bool avatarShown = showPicture(IMG_avatar, menuPictures().avatar, avatar, "avatar", error);
   const bool shipShown = showPicture(IMG_varnix, menuPictures().ship, ship, "ship", error);
-  if (!avatarShown || !shipShown) plainMessage("_TEST_\r\n" + error, platform::MsgKind::information, this);
+  if (avatarShown && shipShown) return;
+  const std::string text = "_TEST_\r\n" + error;
+  if (hooks_.pictureMissing) {
+    hooks_.pictureMissing(text);
+  } else {
+    plainMessage(text, platform::MsgKind::information, this);
+  }
 }
 
 bool TPlayerEntry::showPicture(PictureBox* box, const PictureList& list, int number, const char* what,

@@ -31,6 +31,8 @@ struct PlayerEntryHooks {
   std::function<void(int slotNumber)> announceSlotOpen;
   std::function<void(int slotNumber)> announceSlotClosed;
   std::function<void(int slotNumber, const std::string& address)> kickSlot;
+  // Shows the box for a picture the lists do not hold; without it the row shows the box itself.
+  std::function<void(const std::string& text)> pictureMissing;
 };
 
 // One slot of a lobby as its row shows it: ready mark, slot menu (item 0 is the occupant's name),

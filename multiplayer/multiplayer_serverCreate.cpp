@@ -198,7 +198,7 @@ void TFRM_multiplayerLobby::announceSlotClosed(int slotNumber) {
 
 void TFRM_multiplayerLobby::kickSlot(int, const std::string& address) {
   if (address.empty()) return;
-  lobby::sendToPeer(endpoint(), address, lobby::buildLine(lobby::cmd::playerKicked));
+  toPeer(address, lobby::buildLine(lobby::cmd::playerKicked));
 }
 
 void TFRM_multiplayerLobby::updateFightButton() {

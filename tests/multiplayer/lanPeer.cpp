@@ -23,6 +23,7 @@
 #include "peerSteps.h"
 #include "menuVersion.h"
 #include "multiplayer/lobbyDiscovery.h"
+#include "multiplayer/lobbyOutbox.h"
 #include "multiplayer/lobbyTransport.h"
 #include "platform/programFolder.h"
 #include "testSupport.h"
@@ -39,7 +40,8 @@ int host(int port, const std::string& session, const std::string& map, int secon
   EffectQueue effects;
   EffectPump pump(effects, [](const UiEffect& e) { say("effect " + effectText(e)); });
   const Endpoint ep{port, "", kConnectTimeoutMs};
-  CommandServer server(lobbyLineHandler(lobby, effects, HostContext{menuVersion, [] { return false; }}, ep));
+  Outbox outbox;
+  CommandServer server(lobbyLineHandler(lobby, effects, HostContext{menuVersion, [] { return false; }}, ep, outbox));
   std::string error;
   if (!server.start(ep, &error)) {
     say("server failed: " + error);
@@ -97,7 +99,8 @@ int join(int port, const std::string& name, int stay) {
   lobby.set(joinedClient(id, hostIp, name));
   std::vector<std::string> seen;
   EffectPump pump(effects, [&](const UiEffect& e) { seen.push_back(effectText(e)); });
-  CommandServer lobbyServer(lobbyLineHandler(lobby, effects, HostContext{menuVersion, {}}, ep));
+  Outbox outbox;
+  CommandServer lobbyServer(lobbyLineHandler(lobby, effects, HostContext{menuVersion, {}}, ep, outbox));
   if (!lobbyServer.start(ep)) return 1;
   pump.start();
   sendToPeer(ep, hostIp, cmd::playerWantPlayInfo);

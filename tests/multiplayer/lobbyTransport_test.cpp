@@ -26,9 +26,11 @@
 #include <vector>
 
 #include "multiplayer/lobbyDiscovery.h"
+#include "multiplayer/lobbyOutbox.h"
 #include "multiplayer/lobbyTransport.h"
 #include "effectText.h"
 #include "peerSteps.h"
+#include "stalledListener.h"
 #include "testSupport.h"
 
 // Everything here stays on loopback. Each peer has an address of its own in 127.0.0.0/8, as each
@@ -64,7 +66,7 @@ struct Peer {
 
   bool serveLobby(LobbyState state) {
     lobby.set(std::move(state));
-    return serve(lobbyLineHandler(lobby, effects, HostContext{kVersion, [] { return false; }}, ep));
+    return serve(lobbyLineHandler(lobby, effects, HostContext{kVersion, [] { return false; }}, ep, outbox));
   }
   bool serveJoiner() {
     joiner.set({});
@@ -89,6 +91,7 @@ struct Peer {
   EffectQueue effects;
   std::vector<std::string> seen;
   EffectPump pump{effects, [this](const UiEffect& e) { seen.push_back(effectText(e)); }};
+  Outbox outbox;
   std::unique_ptr<CommandServer> server;
   std::string error;  // why the server did not start
 };
@@ -404,7 +407,9 @@ TEST(CommandServerBounds, AtTheCapANewcomerDisplacesTheConnectionThatHasKeptUsWa
   EXPECT_TRUE(waitFor([&] { return server.activeConnections() == 0; }));
 }
 
-TEST(CommandServerBounds, WhenEveryPlaceHoldsALineBeingHandledTheNewcomerIsClosedAtOnce) {
+// A newcomer that finds every place held by a sender whose lines are being handled waits, its line
+// in the system's buffers, until a place is free; it is never closed unread.
+TEST(CommandServerBounds, WhenEveryPlaceHoldsALineBeingHandledTheNewcomerWaitsForAPlace) {
   Gate gate;
   Recorder rec;
   const LineHandler record = rec.handler();
@@ -424,16 +429,22 @@ TEST(CommandServerBounds, WhenEveryPlaceHoldsALineBeingHandledTheNewcomerIsClose
   }
   ASSERT_TRUE(waitFor([&] { return gate.waiting == places; }));
 
-  RawClient extra;
-  ASSERT_TRUE(extra.connectTo(server.port()));
-  extra.write("vx_extra\r\n");
-  EXPECT_TRUE(extra.endedWithin(3000));
+  std::atomic<bool> sent{false};
+  std::thread extra([&] {
+    EXPECT_TRUE(sendToPeer(Endpoint{server.port(), "127.0.0.3", 3000}, "127.0.0.1", "vx_extra"));
+    sent = true;
+  });
+  // Its line is written and its side closed while it waits for a place; nothing of it is served yet.
+  ASSERT_TRUE(waitFor([&] { return sent.load(); }));
   EXPECT_EQ(server.activeConnections(), places);
   gate.openUp();
-  EXPECT_TRUE(waitFor([&] { return rec.seen().size() == size_t(places); }));
+  extra.join();
   busy.clear();
+  ASSERT_TRUE(waitFor([&] { return rec.seen().size() == size_t(places) + 1; }));
   EXPECT_TRUE(waitFor([&] { return server.activeConnections() == 0; }));
-  EXPECT_EQ(rec.seen(), std::vector<std::string>(places, "127.0.0.2 vx_busy"));
+  std::vector<std::string> expected(places, "127.0.0.2 vx_busy");
+  expected.push_back("127.0.0.3 vx_extra");
+  EXPECT_EQ(rec.seen(), expected);
 }
 
 TEST(CommandServerBounds, ConnectionsThatNeverSpeakTakeNoPlace) {
@@ -515,11 +526,17 @@ TEST(CommandServerBounds, APeerWhoseAnswersAllFailHasOnlyAFewEntriesLogged) {
   LobbyState lobby = hostLobby();
   setPlayer(lobby.rows[1], TInsertFormat{1, "ann", 1, 1, 1, 1, 1, "127.0.0.5"});
   ASSERT_TRUE(host.serveLobby(lobby));
-  std::vector<std::string> block(3 * kPeerLogEntries, "vx_playerWantPlayInfo");
-  block.push_back("vx_chatMessage done");
-  // From an address where nobody listens, so every answer is refused.
-  ASSERT_TRUE(sendLinesToPeer(Endpoint{host.ep.port, "127.0.0.5", 1000}, "127.0.0.1", block));
+  // From an address where nobody listens, so every answer is refused; far enough apart that each
+  // answer is a connection of its own rather than one block.
+  const Endpoint from{host.ep.port, "127.0.0.5", 1000};
+  for (int i = 0; i < 3 * kPeerLogEntries; ++i) {
+    ASSERT_TRUE(sendToPeer(from, "127.0.0.1", "vx_playerWantPlayInfo"));
+    // Accepting runs on this thread: each request is taken, and answered, before the next.
+    waitFor([] { return false; }, 20);
+  }
+  ASSERT_TRUE(sendToPeer(from, "127.0.0.1", "vx_chatMessage done"));
   ASSERT_TRUE(waitFor([&] { return host.has({"chat done"}); }));
+  ASSERT_TRUE(host.outbox.flush(5000));
   const std::string log = folder.log();
   size_t entries = 0;
   for (size_t at = log.find("[154]"); at != std::string::npos; at = log.find("[154]", at + 1)) ++entries;
@@ -611,35 +628,6 @@ TEST(LobbySend, ABlockLargerThanTheSocketBuffersArrivesWholeAndInOrder) {
     ASSERT_EQ(seen[lines.size() + i], "127.0.0.3 " + lines[i]);
   }
 }
-
-// A listening socket that never accepts, its one-place queue filled: the next connect attempt to it
-// hangs in the handshake until the sender gives up.
-class StalledListener {
- public:
-  StalledListener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(0x7f000004);  // 127.0.0.4
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd_, 0);
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    for (int i = 0; i < 4; ++i) {
-      auto s = std::make_unique<QTcpSocket>();
-      s->connectToHost(QHostAddress("127.0.0.4"), static_cast<quint16>(port));
-      fillers_.push_back(std::move(s));
-    }
-    waitFor([] { return false; }, 100);
-  }
-  ~StalledListener() { ::close(fd_); }
-  int port = 0;
-
- private:
-  int fd_ = -1;
-  std::vector<std::unique_ptr<QTcpSocket>> fillers_;
-};
 
 TEST(LobbySend, AConnectAttemptGivesUpAfterItsTimeOutAndTheUiThreadKeepsRunningMeanwhile) {
   TempProgramFolder folder;

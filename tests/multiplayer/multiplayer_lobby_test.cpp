@@ -10,6 +10,8 @@
 #include <QNetworkDatagram>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QThread>
@@ -36,6 +38,7 @@
 #include "shell/gameResoruces.h"
 #include "shell/menuPictures.h"
 #include "shell/menuServices.h"
+#include "stalledListener.h"
 #include "testSupport.h"
 
 // The lobby window on real sockets, as host or as client, with a scripted peer on a loopback address
@@ -211,6 +214,64 @@ class Lobby : public SettingsFolderTest {
 };
 
 // ---- The host's lobby with a joiner ----
+
+// A host decides how often a row is filled and how much is said: one box stands for every row with a
+// picture we lack that was drained with it, and the chat keeps only its recent lines.
+TEST_F(Lobby, AHostsFloodRaisesOneBoxAtATimeAndTheChatKeepsItsRecentLines) {
+  ASSERT_TRUE(open(false, "", 3));
+  // The effects are drained below, by hand, all in one go.
+  lobbyWindow.TME_main->stop();
+  std::vector<std::string> block;
+  for (int i = 0; i < 30; ++i) block.push_back("vx_playerSlotRefresh x" + std::to_string(i) + ",1,1,1,99,99,1,0");
+  const int said = TFRM_multiplayerLobby::kChatLines + 100;
+  for (int i = 0; i < said; ++i) block.push_back("vx_chatMessage host: line " + std::to_string(i));
+  block.push_back("vx_mapChanged 4");
+  ASSERT_TRUE(lobby::sendLinesToPeer(peer->ep, "127.0.0.1", block));
+  ASSERT_TRUE(waitFor([&] { return lobbyWindow.state().mapIndex == 4; }));
+  lobbyWindow.TME_mainTimer();
+  const std::vector<std::string> asked = askedTexts();
+  EXPECT_EQ(std::count_if(asked.begin(), asked.end(), [](const std::string& t) { return t.rfind("_TEST_", 0) == 0; }), 1)
+      << asked.size();
+  EXPECT_EQ(lobbyWindow.rows[1]->slot().playerName, "x29");
+  EXPECT_EQ(lobbyWindow.MMO_chat->blockCount(), TFRM_multiplayerLobby::kChatLines);
+  EXPECT_EQ(lobbyWindow.MMO_chat->document()->lastBlock().text().toStdString(),
+            "host: line " + std::to_string(said - 1));
+  EXPECT_EQ(lobbyWindow.MMO_chat->document()->firstBlock().text().toStdString(),
+            "host: line " + std::to_string(said - TFRM_multiplayerLobby::kChatLines));
+}
+
+// A member whose packets go nowhere (its cable out, its lid shut) holds up nobody: the host's own
+// lines are shown and the edit cleared at once, the other members get them in order, and a newcomer is
+// admitted as quickly as ever.
+TEST_F(Lobby, AMemberThatDroppedOffHoldsUpNeitherTheChatNorAJoin) {
+  ASSERT_TRUE(open(true));
+  StalledListener gone("127.0.0.4", peer->ep.port);
+  // Far longer than the waits below: anything that waited for the gone member would miss them.
+  lobbyWindow.connectTimeoutMs = 30000;
+  lobbyWindow.editState([](lobby::LobbyState& s) {
+    lobby::setPlayer(s.rows[1], lobby::TInsertFormat{1, "gone", 1, 1, 1, 1, 1, "127.0.0.4"});
+    return true;
+  });
+  peer->send("vx_playerCanEnter bob," + std::string(menuVersion));
+  ASSERT_TRUE(peer->waitGot("vx_playerEnterOk office"));
+  peer->send("vx_playerEnter bob,40,50,60,2,3");
+  ASSERT_TRUE(peer->waitGot("vx_playerId 3"));
+  ASSERT_TRUE(waitFor([&] { return chat().find("bob entered") != std::string::npos; }));
+
+  peer->clear();
+  std::vector<std::string> expected;
+  for (const char* text : {"orda", "ordb", "ordc", "ordd"}) {
+    lobbyWindow.EDT_chatmessage->setText(text);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(lobbyWindow.EDT_chatmessage, &enter);
+    EXPECT_TRUE(lobbyWindow.EDT_chatmessage->text().isEmpty());
+    expected.push_back(std::string("vx_chatMessage hoster: ") + text);
+  }
+  EXPECT_EQ(chat(), "system: bob entered the session\nhoster: orda\nhoster: ordb\nhoster: ordc\nhoster: ordd");
+  ASSERT_TRUE(waitFor([&] { return peer->lines().size() == expected.size(); }));
+  EXPECT_EQ(peer->lines(), expected);
+  gone.close();
+}
 
 TEST_F(Lobby, HostAdmitsAJoinerMirrorsItAndStartsTheGameForIt) {
   ASSERT_TRUE(open(true));

@@ -18,6 +18,7 @@
 #include "menuVersion.h"
 #include "multiplayer/ip.h"
 #include "multiplayer/lobbyDiscovery.h"
+#include "multiplayer/lobbyOutbox.h"
 #include "multiplayer/lobbyTransport.h"
 #include "multiplayer/multiplayer_sessionList.h"
 #include "platform/prompter.h"
@@ -50,7 +51,7 @@ struct Host {
   explicit Host(int port) : ep{port, "127.0.0.3", 1000} {}
   bool serve(LobbyState state) {
     lobby.set(std::move(state));
-    server = std::make_unique<CommandServer>(lobbyLineHandler(lobby, effects, HostContext{menuVersion, [] { return false; }}, ep));
+    server = std::make_unique<CommandServer>(lobbyLineHandler(lobby, effects, HostContext{menuVersion, [] { return false; }}, ep, outbox));
     discovery = std::make_unique<DiscoveryListener>(
         [this](const std::string& address) { return sessionReplyFor(lobby.snapshot(), "Test room", address); });
     return server->start(ep) && discovery->start(ep);
@@ -58,6 +59,7 @@ struct Host {
   Endpoint ep;
   Guarded<LobbyState> lobby;
   EffectQueue effects;
+  Outbox outbox;
   std::unique_ptr<CommandServer> server;
   std::unique_ptr<DiscoveryListener> discovery;
 };

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "multiplayer/lobbyOutbox.h"
+#include "multiplayer/lobbyTransport.h"
+#include "stalledListener.h"
+#include "testSupport.h"
+
+// The outbox on loopback: every peer on an address of its own and one common port, as on a LAN.
+using namespace lobby;
+
+namespace {
+
+struct Recorder {
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  LineHandler handler() {
+    return [this](const std::string& sender, const std::string& line) {
+      std::lock_guard<std::mutex> lock(mutex);
+      lines.push_back(sender + " " + line);
+    };
+  }
+  std::vector<std::string> seen() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return lines;
+  }
+};
+
+Outgoing toEach(std::vector<std::string> to, std::string line) {
+  return Outgoing{Delivery::sendToClients, std::move(to), {std::move(line)}};
+}
+
+TEST(Outbox, APeerThatCannotBeReachedHoldsUpOnlyItsOwnLines) {
+  TempProgramFolder folder;
+  Recorder rec;
+  CommandServer live(rec.handler());
+  ASSERT_TRUE(live.start(Endpoint{0, "127.0.0.2"}));
+  StalledListener gone("127.0.0.4", live.port());
+  // A time-out far beyond the wait below: a live peer that waited behind the gone one would miss it.
+  const Endpoint ep{live.port(), "127.0.0.1", 30000};
+  std::vector<std::string> expected;
+  {
+    Outbox outbox;
+    for (const char* text : {"orda", "ordb", "ordc", "ordd"}) {
+      // The peer that is gone comes first in every message's addressees.
+      outbox.post(ep, toEach({"127.0.0.4", "127.0.0.2"}, std::string("vx_chatMessage ") + text));
+      expected.push_back(std::string("127.0.0.1 vx_chatMessage ") + text);
+    }
+    EXPECT_TRUE(waitFor([&] { return rec.seen().size() == expected.size(); }, 5000));
+    EXPECT_EQ(rec.seen(), expected);
+    EXPECT_EQ(outbox.peers(), 2u);
+    // Back on the LAN: its retried handshake is refused, and the outbox can end.
+    gone.close();
+  }
+  EXPECT_EQ(folder.log(), "");  // a peer that cannot be reached is given up silently
+}
+
+TEST(Outbox, ABurstToOnePeerArrivesWholeInOrderOnAFewConnections) {
+  Recorder rec;
+  CommandServer live(rec.handler());
+  ASSERT_TRUE(live.start(Endpoint{0, "127.0.0.2"}));
+  const Endpoint ep{live.port(), "127.0.0.1", 3000};
+  std::vector<std::string> expected;
+  Outbox outbox;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string line = "vx_chatMessage line " + std::to_string(i);
+    outbox.post(ep, Outgoing{i % 2 ? Delivery::sendToPeer : Delivery::forwardToClients, {"127.0.0.2"}, {line}});
+    expected.push_back("127.0.0.1 " + line);
+  }
+  ASSERT_TRUE(waitFor([&] { return rec.seen().size() == expected.size(); }));
+  EXPECT_EQ(rec.seen(), expected);
+  // One connection per line would leave thousands of ports waiting out their close, and the peer's
+  // server could not keep up with them.
+  EXPECT_LT(live.connectionsServed() + live.activeConnections(), 50);
+}
+
+TEST(Outbox, LinesPostedAsItEndsStillLeave) {
+  // The host's close notice is posted as the lobby closes, and the program may end right after.
+  Recorder rec;
+  CommandServer live(rec.handler());
+  ASSERT_TRUE(live.start(Endpoint{0, "127.0.0.2"}));
+  std::vector<std::string> expected;
+  {
+    Outbox outbox;
+    for (int i = 0; i < 10; ++i) {
+      const std::string line = "vx_line" + std::to_string(i);
+      outbox.post(Endpoint{live.port(), "127.0.0.1", 3000}, toEach({"127.0.0.2"}, line));
+      expected.push_back("127.0.0.1 " + line);
+    }
+  }
+  EXPECT_TRUE(waitFor([&] { return rec.seen().size() == expected.size(); }));
+  EXPECT_EQ(rec.seen(), expected);
+}
+
+TEST(Outbox, WhatDoesNotFitIsGivenUpAndLoggedUnderItsModesCode) {
+  TempProgramFolder folder;
+  StalledListener gone("127.0.0.4");
+  StalledListener alsoGone("127.0.0.5", gone.port);
+  const Endpoint ep{gone.port, "127.0.0.1", 400};
+  {
+    Outbox outbox(OutboxBounds{100, 2});
+    // The first line is taken at once and hangs in its connect; the rest wait behind it.
+    for (int i = 0; i < 6; ++i) outbox.post(ep, toEach({"127.0.0.4"}, std::string(30, 'a')));
+    outbox.post(ep, Outgoing{Delivery::sendToPeer, {"127.0.0.5"}, {"vx_fits"}});
+    outbox.post(ep, Outgoing{Delivery::forwardToClients, {"127.0.0.6"}, {"vx_third"}});
+    EXPECT_EQ(outbox.peers(), 2u);
+  }
+  const std::string log = folder.log();
+  EXPECT_NE(log.find("Could not send message [147]\r\nToo many lines are waiting for this peer"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Could not send message [155]\r\nToo many peers are waiting for lines"), std::string::npos)
+      << log;
+}
+
+}  // namespace
