@@ -98,6 +98,25 @@ void BackgroundPicture::resizeEvent(QResizeEvent* event) {
   pending_.scaleTo(size());
 }
 
+void PictureBox::paintEvent(QPaintEvent* event) {
+  const QPixmap shown = pixmap();
+  if (isEnabled() || shown.isNull()) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  drawFrame(&painter);
+  const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  if (hasScaledContents()) {
+    painter.drawPixmap(room, shown);
+    return;
+  }
+  const QSize size = shown.deviceIndependentSize().toSize();
+  painter.drawPixmap(QStyle::alignedRect(layoutDirection(), QStyle::visualAlignment(layoutDirection(), alignment()),
+                                         size, room),
+                     shown);
+}
+
 void BackgroundPicture::paintEvent(QPaintEvent* event) {
   takeIn();
   PictureBox::paintEvent(event);

@@ -32,11 +32,15 @@ class PlainEdit : public QLineEdit {
   using QLineEdit::QLineEdit;
 };
 
-// A picture: localisation leaves it alone although it is a QLabel underneath.
+// A picture: localisation leaves it alone although it is a QLabel underneath. A picture is no control:
+// inside a disabled window (a client's read-only slot row) it shows in its own colours, not greyed.
 class PictureBox : public QLabel {
   Q_OBJECT
  public:
   using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 };
 
 // A picture stretched over the whole box, as the main window's background is. The file is decoded on a

@@ -357,6 +357,18 @@ INSTANTIATE_TEST_SUITE_P(Table, PictureNumbers,
                                            PictureCase{"both_outside", -1, 6, false, false}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+TEST_F(SlotRows, AClientsReadOnlyRowShowsItsPicturesInTheirOwnColours) {
+  // The row is disabled as a whole; its pictures are drawn as the host draws them, not greyed.
+  open(2);
+  admit(kRow, "Ann", "", 2, 4);
+  ASSERT_FALSE(row().isEnabled());
+  for (const auto& [picture, colour] : {std::pair{row().IMG_avatar, pictureColour(kAvatarList, 2)},
+                                        std::pair{row().IMG_varnix, pictureColour(kShipList, 4)}}) {
+    EXPECT_EQ(picture->grab().toImage().pixelColor(picture->width() / 2, picture->height() / 2), colour)
+        << picture->objectName().toStdString();
+  }
+}
+
 TEST_F(SlotRows, AnEmptyListShowsTheTestBox) {
   menuPictures().ship.clear();
   admit(kRow, "Ann", kPlayerIp);
