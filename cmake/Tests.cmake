@@ -5,10 +5,11 @@ find_package(GTest REQUIRED)
 
 # menu_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [QT])
 #   QT: the test needs a QApplication on the offscreen platform (window tests).
-# menu_add_test(<name> SCRIPT <script> [ARGS ...] [LABELS ...] [TIMEOUT <s>] [SERIAL] [HOSTS])
+# menu_add_test(<name> SCRIPT <script> [ARGS ...] [LABELS ...] [TIMEOUT <s>] [SERIAL] [HOSTS] [SKIPPABLE])
 #   A script, run from the source folder; SERIAL keeps it from running beside others. HOSTS: it makes
 #   test hosts in network namespaces, so it is skipped (exit 77) where they cannot be made, and two
-#   such tests never make namespaces at the same moment.
+#   such tests never make namespaces at the same moment. SKIPPABLE: it needs what not every machine
+#   grants (root, a namespace of its own) and says so by exit 77, which counts as skipped.
 # menu_add_test(<name> WINE <Windows program> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT <s>])
 #   A window test (as QT) whose cases read our files back through a Windows program under Wine. Its
 #   cases run as one CTest test in one Wine prefix, made by tests/support/underWine.sh (a prefix takes
@@ -21,7 +22,7 @@ find_package(GTest REQUIRED)
 #   timeout-* and fails the test.
 set(MENU_FUZZ_SECONDS 7 CACHE STRING "Seconds each fuzz target runs in the test run")
 function(menu_add_test name)
-  cmake_parse_arguments(T "QT;SERIAL;HOSTS;FUZZ" "SCRIPT;TIMEOUT;WINE" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "QT;SERIAL;HOSTS;SKIPPABLE;FUZZ" "SCRIPT;TIMEOUT;WINE" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -46,6 +47,9 @@ function(menu_add_test name)
     endif()
     if(T_HOSTS)
       set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK network_namespaces)
+    endif()
+    if(T_SKIPPABLE)
+      set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
     endif()
     return()
   endif()

@@ -29,7 +29,8 @@ std::string engineOptions();
 // system's error text is logged. True when the process was started.
 bool engineLaunch(const std::string& file, const std::string& parameters);
 
-// True while any process named acknex.exe (in any case, from any folder) exists.
+// True while a process of this user's named acknex.exe (in any case, from any folder) exists. Another
+// user's engine on the same machine does not count: it must not keep this player from a game.
 bool engineIsRunning();
 
 // bin/acknex.exe in the program folder.

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <optional>
+#include <string_view>
 
 namespace platform {
 namespace {
@@ -56,17 +59,48 @@ std::string firstArgument(const std::string& path) {
   return first;
 }
 
+// The real user id from a status file. Not the owner of the process's folder: that is the effective
+// user, and root for a process that made itself non-dumpable, while the real user is the one who
+// started it. The Uid line comes early, so a bounded read finds it; the name line before it cannot
+// forge one, as the kernel escapes a line break in a process's name.
+std::optional<uid_t> realUser(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text = "\n";  // so that a first line is found like any other
+  char buffer[1024];
+  while (text.size() < 4096) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  constexpr std::string_view key = "\nUid:";
+  std::size_t at = text.find(key);
+  if (at == std::string::npos) return std::nullopt;
+  // Real, effective, saved and file-system ids follow, separated by tabs; the real one comes first.
+  at += key.size();
+  while (at < text.size() && (text[at] == '\t' || text[at] == ' ')) ++at;
+  const char* first = text.data() + at;
+  const char* end = text.data() + text.size();
+  uid_t uid = 0;
+  const auto [next, ec] = std::from_chars(first, end, uid);
+  if (ec != std::errc() || next == first || (next != end && *next != '\t' && *next != '\n')) return std::nullopt;
+  return uid;
+}
+
 }  // namespace
 
-std::vector<std::string> processNames(const std::string& procRoot) {
+std::vector<std::string> processNames(const std::string& procRoot, uid_t owner) {
   std::vector<std::string> names;
   DIR* dir = ::opendir(procRoot.c_str());
   if (!dir) return names;
   while (const dirent* entry = ::readdir(dir)) {
     if (!allDigits(entry->d_name)) continue;
     const std::string base = procRoot + "/" + entry->d_name + "/";
-    // Either source may be unreadable on its own: the exe link of another user's process, or the
-    // command line of a kernel thread (empty). Each one that can be read counts.
+    if (realUser(base + "status") != owner) continue;
+    // Either source may be unreadable on its own: the exe link of a process that made itself
+    // non-dumpable, or the command line of a kernel thread (empty). Each one that can be read counts.
     const std::string exe = readLink(base + "exe");
     if (!exe.empty()) names.push_back(lowerBaseName(exe));
     const std::string arg0 = firstArgument(base + "cmdline");

@@ -50,8 +50,10 @@ inline constexpr std::string_view forwardToClients155 = "Could not send message 
 
 // Appends one entry to menuError.log. Safe to call from any thread: one lock covers a whole entry, and
 // the log is replaced by a copy that ends in it, so entries never interleave and a reader never sees
-// part of one, even when the program is killed while writing. When the log cannot be
-// written the entry goes to standard error instead and the result is false; nothing is thrown.
+// part of one, even when the program is killed while writing. Where there is no room for that copy
+// but room for the entry (a nearly full disk), the entry is appended in place instead, and an entry
+// that does not fit leaves no part of itself behind. When the log cannot be written the entry goes to
+// standard error instead and the result is false; nothing is thrown.
 bool errorLog(std::string_view message);
 
 // The common form: a coded text followed by the text of the error that was caught.

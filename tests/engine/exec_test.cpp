@@ -294,11 +294,12 @@ TEST_F(EngineTest, NoMusicLeavesThePlayerAlone) {
   EXPECT_TRUE(music.calls().empty());
 }
 
-// A process tree shaped like /proc, with only the entries the name lookup reads.
+// A process tree shaped like /proc, with only the entries the name lookup reads; a process is this
+// user's unless another owner is given.
 class FakeProc {
  public:
   FakeProc() : root_(dir_.path().toStdString()) {}
-  void process(const std::string& pid, const char* exe, const std::string& cmdline) const {
+  void process(const std::string& pid, const char* exe, const std::string& cmdline, uid_t owner = ::getuid()) const {
     const std::string dir = root_ + "/" + pid;
     ::mkdir(dir.c_str(), 0755);
     if (exe) {
@@ -308,6 +309,9 @@ class FakeProc {
     if (!cmdline.empty()) {
       EXPECT_TRUE(platform::writeFileAtomically(dir + "/cmdline", cmdline, error));
     }
+    const std::string id = std::to_string(owner);
+    EXPECT_TRUE(platform::writeFileAtomically(
+        dir + "/status", "Name:\tx\nPid:\t" + pid + "\nUid:\t" + id + "\t" + id + "\t" + id + "\t" + id + "\n", error));
   }
   const std::string& root() const { return root_; }
 
@@ -331,8 +335,15 @@ TEST_F(EngineTest, AnEngineCountsWhateverItsFolderAndCase) {
       {"run under Wine",
        [](const FakeProc& p) { p.process("77", "/usr/lib/wine/wine64-preloader", "C:\\games\\bin\\ACKNEX.EXE\0-d\0"s); },
        true},
-      {"another user's: its program cannot be read",
+      {"ours, though its program cannot be read",
        [](const FakeProc& p) { p.process("78", nullptr, "/opt/game/bin/acknex.exe\0"s); }, true},
+      // Another user's game on the same machine must not block this player's.
+      {"only another user's, by its own name and under Wine",
+       [](const FakeProc& p) {
+         p.process("80", "/x/y/acknex.exe", "/x/y/acknex.exe\0"s, ::getuid() + 1);
+         p.process("81", "/usr/lib/wine/wine64-preloader", "C:\\games\\bin\\ACKNEX.EXE\0"s, ::getuid() + 1);
+       },
+       false},
       {"near misses",
        [](const FakeProc& p) {
          p.process("90", "/opt/acknex.exe.bak", "/opt/acknex.exe.bak\0"s);

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "platform/fileOps.h"
 #include "platform/launchProcess.h"
@@ -47,6 +48,19 @@ TEST(LaunchProcess, FailuresComeBackAsTheSystemsText) {
   EXPECT_EQ(error, platform::systemErrorText(ENOENT));
 }
 
+// A status file as the kernel writes it, shortened: the Uid line holds the real, effective, saved and
+// file-system user ids.
+std::string statusText(const std::string& uids) {
+  return "Name:\tacknex.exe\nUmask:\t0022\nState:\tS (sleeping)\nTgid:\t10\nPid:\t10\nPPid:\t1\n"
+         "TracerPid:\t0\nUid:\t" + uids + "\nGid:\t100\t100\t100\t100\nFDSize:\t64\n";
+}
+
+// The real user, then the effective user as the saved and file-system ones.
+std::string ids(uid_t real, uid_t effective) {
+  const std::string e = std::to_string(effective);
+  return std::to_string(real) + "\t" + e + "\t" + e + "\t" + e;
+}
+
 TEST(ProcessNames, ListsThisProcessFromTheRealProc) {
   char exe[4096];
   const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe);
@@ -58,6 +72,10 @@ TEST(ProcessNames, ListsThisProcessFromTheRealProc) {
   const Words names = platform::processNames();
   EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
   EXPECT_EQ(std::find(names.begin(), names.end(), ""), names.end());
+
+  // The kernel's own status files name this process's user, and no other.
+  const Words others = platform::processNames("/proc", ::getuid() + 1);
+  EXPECT_EQ(std::count(others.begin(), others.end(), name), 0) << name;
 }
 
 TEST(ProcessNames, BothSourcesAreCutAtEitherSlashAndLowerCased) {
@@ -74,6 +92,7 @@ TEST(ProcessNames, BothSourcesAreCutAtEitherSlashAndLowerCased) {
     if (!cmdline.empty()) {
       ASSERT_TRUE(platform::writeFileAtomically(d + "/cmdline", cmdline, error));
     }
+    ASSERT_TRUE(platform::writeFileAtomically(d + "/status", statusText(ids(::getuid(), ::getuid())), error));
   };
   process("10", "/usr/lib/wine/wine64-preloader", "C:\\games\\bin\\ACKNEX.EXE\0-nx\0100\0"s);
   process("11", "/opt/Game/Bin/Engine (deleted)", "");
@@ -83,6 +102,68 @@ TEST(ProcessNames, BothSourcesAreCutAtEitherSlashAndLowerCased) {
   Words names = platform::processNames(root);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (Words{"acknex.exe", "engine", "wine64-preloader"}));
+}
+
+// Another user's game on the same machine must not keep this player from starting one: a process
+// counts when the real user, the one who started it, is the owner asked for, whatever name it runs
+// under. A test tree's files all belong to the test's user, so owners come from the status files.
+TEST(ProcessNames, OnlyTheOwnersProcessesAreListed) {
+  using namespace std::string_literals;
+  constexpr uid_t us = 4242, them = 4343;
+  const std::string engine = "/opt/game/bin/acknex.exe\0-nx\0100\0"s;
+  const std::string wine = "C:\\games\\bin\\ACKNEX.EXE\0-nx\0100\0"s;
+  struct Case {
+    const char* what;
+    const char* exe;
+    std::string cmdline;
+    std::optional<std::string> status;  // none: the process ended before its status was read
+    bool listed;
+  };
+  const Case cases[] = {
+      {"ours", "/opt/game/bin/acknex.exe", engine, statusText(ids(us, us)), true},
+      {"ours under Wine", "/usr/lib/wine/wine64-preloader", wine, statusText(ids(us, us)), true},
+      {"ours, its program unreadable", nullptr, engine, statusText(ids(us, us)), true},
+      {"ours, running a program that takes another user's rights", "/opt/game/bin/acknex.exe", engine,
+       statusText(ids(us, them)), true},
+      {"another user's", "/opt/game/bin/acknex.exe", engine, statusText(ids(them, them)), false},
+      {"another user's under Wine", "/usr/lib/wine/wine64-preloader", wine, statusText(ids(them, them)), false},
+      {"another user's, running with our rights", "/opt/game/bin/acknex.exe", engine,
+       statusText(ids(them, us)), false},
+      {"another user's whose id begins like ours", "/opt/game/bin/acknex.exe", engine,
+       statusText(ids(424242, 424242)), false},
+      {"gone before its owner was read", "/opt/game/bin/acknex.exe", engine, std::nullopt, false},
+      {"a status without its owner", "/opt/game/bin/acknex.exe", engine,
+       "Name:\tacknex.exe\nPid:\t10\nGid:\t4242\t4242\t4242\t4242\n"s, false},
+      {"a name line that looks like an owner", "/opt/game/bin/acknex.exe", engine,
+       "Name:\tUid:\t4242\nPid:\t10\nUid:\t" + ids(them, them) + "\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    std::string error;
+    // A shell of ours beside it, so that an empty list cannot pass for a filtered one.
+    ASSERT_EQ(::mkdir((root + "/3").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("/usr/bin/bash", (root + "/3/exe").c_str()), 0);
+    ASSERT_TRUE(platform::writeFileAtomically(root + "/3/status", statusText(ids(us, us)), error));
+    const std::string d = root + "/4242";
+    ASSERT_EQ(::mkdir(d.c_str(), 0755), 0);
+    if (c.exe) {
+      ASSERT_EQ(::symlink(c.exe, (d + "/exe").c_str()), 0);
+    }
+    ASSERT_TRUE(platform::writeFileAtomically(d + "/cmdline", c.cmdline, error));
+    if (c.status) {
+      ASSERT_TRUE(platform::writeFileAtomically(d + "/status", *c.status, error));
+    }
+
+    const Words names = platform::processNames(root, us);
+    EXPECT_NE(std::find(names.begin(), names.end(), "bash"), names.end());
+    if (c.listed) {
+      EXPECT_NE(std::find(names.begin(), names.end(), "acknex.exe"), names.end());
+    } else {
+      EXPECT_EQ(names, Words{"bash"});  // nothing of the other process
+    }
+  }
 }
 
 }  // namespace

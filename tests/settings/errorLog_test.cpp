@@ -1,4 +1,7 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QDateTime>
@@ -88,6 +91,65 @@ TEST(ErrorLog, ManyThreadsNeverInterleave) {
   }
   EXPECT_EQ(count, threads * perThread);
   for (int s : seen) EXPECT_EQ(s, 1);
+}
+
+// Files may not grow past the limit while it lives. A write that crosses it takes what fits and comes
+// up short, the next one fails with EFBIG (SIGXFSZ ignored, as it would otherwise end the process): the
+// shape of a write into a disk that fills half-way through an entry.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    oldSignal_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old_;
+    limited.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::signal(SIGXFSZ, oldSignal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  sighandler_t oldSignal_;
+};
+
+std::vector<std::string> folderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* e = ::readdir(dir)) {
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.emplace_back(e->d_name);
+    }
+    ::closedir(dir);
+  }
+  return names;
+}
+
+// Neither the copy that would replace the log nor the entry itself fits: no part of the entry may stay
+// at the log's end, where the next entry would follow a torn one; and once there is room again, the
+// next entry follows the old ones directly.
+TEST(ErrorLog, AnEntryThatComesUpShortLeavesTheLogAsItWas) {
+  TempProgramFolder folder;
+  ASSERT_TRUE(settings::errorLog(settings::err::writeProfile131, std::string(100 * 1000, 'o')));
+  const std::string before = folder.read("menuError.log");
+  const std::string message = std::string(settings::err::sendToPeer148) + std::string(3000, 'x');
+  {
+    const FileSizeLimit limit(before.size() + 1000);
+    EXPECT_FALSE(settings::errorLog(message));
+  }
+  EXPECT_EQ(folder.read("menuError.log"), before);
+  EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"menuError.log"});
+
+  ASSERT_TRUE(settings::errorLog(message));
+  const std::string after = folder.read("menuError.log");
+  ASSERT_GT(after.size(), before.size());
+  EXPECT_EQ(after.substr(0, before.size()), before);
+  const std::string added = after.substr(before.size());
+  const std::regex entry(rule + "\r\n// from: [^\r\n]*\r\n" + rule + "\r\nCould not send message \\[148\\]\r\nx{3000}\r\n\r\n\r\n");
+  EXPECT_TRUE(std::regex_match(added, entry)) << added.substr(0, 300);
 }
 
 TEST(ErrorLog, UnwritableLogReportsFailureWithoutThrowing) {
