@@ -60,7 +60,8 @@ void Outbox::post(const Endpoint& ep, std::string_view address, std::string byte
   }
   q.bytes += bytes.size();
   q.pending.push_back(Message{std::move(bytes), codes});
-  q.wake.notify_one();
+  // A thread that is sending or keeping its distance takes the message when it next looks.
+  if (q.idle) q.wake.notify_one();
 }
 
 void Outbox::post(const Endpoint& ep, const Outgoing& out) {
@@ -112,7 +113,9 @@ void Outbox::work(Queue& q) {
   for (;;) {
     if (stopping_) break;
     if (q.pending.empty()) {
+      q.idle = true;
       q.wake.wait_for(lock, std::chrono::milliseconds(bounds_.idleMs), [&] { return stopping_ || !q.pending.empty(); });
+      q.idle = false;
       if (stopping_ || q.pending.empty()) break;
     }
     // Lines that come meanwhile join this connection.
@@ -138,7 +141,8 @@ void Outbox::work(Queue& q) {
     q.sending = true;
     q.lastStart = Clock::now();
     lock.unlock();
-    if (const std::optional<SendFailure> f = transmit(q.ep, q.address, bytes)) {
+    // The receiver's end is awaited: one peer's blocks are handled in the order they left.
+    if (const std::optional<SendFailure> f = transmit(q.ep, q.address, bytes, true)) {
       // Each mode among the block logs its own code once.
       for (const SendCodes& c : codes) logSendFailure(*f, c);
     }

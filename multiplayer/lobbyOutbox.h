@@ -75,7 +75,8 @@ class Outbox {
     std::string address;
     std::deque<Message> pending;
     std::size_t bytes = 0;
-    std::condition_variable wake;  // a message came, or the outbox is ending
+    std::condition_variable wake;  // a message came to an empty queue, or the outbox is ending
+    bool idle = false;             // its thread waits for a message
     bool sending = false;  // a batch taken from it is under way
     bool done = false;     // its thread has ended
     std::thread thread;

@@ -129,11 +129,12 @@ sockaddr_in socketAddress(quint32 ip, int port) {
   return a;
 }
 
-// Waits until the socket takes bytes (for a connect attempt: until it has ended either way). On the UI
+// Waits until the socket is ready for `events` (POLLOUT: it takes bytes, or for a connect attempt, the
+// attempt has ended either way; POLLIN: there is something to read, its end among it). On the UI
 // thread the wait runs a local event loop, so the window keeps being served; its timers may send in
 // turn. False when the time is up first.
-bool waitWritable(int fd, int timeoutMs) {
-  pollfd p{fd, POLLOUT, 0};
+bool waitReady(int fd, short events, int timeoutMs) {
+  pollfd p{fd, events, 0};
   if (::poll(&p, 1, 0) > 0) return true;
   if (!onUiThread()) {
     QElapsedTimer clock;
@@ -147,7 +148,7 @@ bool waitWritable(int fd, int timeoutMs) {
     }
   }
   QEventLoop loop;
-  QSocketNotifier notifier(static_cast<qintptr>(fd), QSocketNotifier::Write);
+  QSocketNotifier notifier(static_cast<qintptr>(fd), events == POLLIN ? QSocketNotifier::Read : QSocketNotifier::Write);
   QTimer timeout;
   timeout.setSingleShot(true);
   timeout.setTimerType(Qt::PreciseTimer);
@@ -162,11 +163,32 @@ bool waitWritable(int fd, int timeoutMs) {
   return ready;
 }
 
+bool waitWritable(int fd, int timeoutMs) {
+  return waitReady(fd, POLLOUT, timeoutMs);
+}
+
+// After our side has ended: waits until the receiver ends its own, which it does once it has read and
+// handled the whole message. Nothing is ever written back; whatever comes is read and dropped. A
+// receiver that keeps its side open is left after the time-out: the message is in its hands.
+void awaitReceiverDone(int fd, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  char sink[512];
+  for (int reads = 0; reads < 64; ++reads) {
+    const int left = timeoutMs - static_cast<int>(clock.elapsed());
+    if (left <= 0 || !waitReady(fd, POLLIN, left)) return;
+    const ssize_t n = ::recv(fd, sink, sizeof sink, MSG_DONTWAIT);
+    if (n == 0) return;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return;
+  }
+}
+
 }  // namespace
 
 // A plain socket of the system's rather than a Qt socket: a message is one short-lived connection, and
 // the Qt socket's own set-up cost more than the message itself.
-std::optional<SendFailure> transmit(const Endpoint& ep, std::string_view address, const std::string& bytes) {
+std::optional<SendFailure> transmit(const Endpoint& ep, std::string_view address, const std::string& bytes,
+                                   bool awaitReceiver) {
   const std::optional<quint32> destination = parseIpv4(address);
   if (!destination) return SendFailure{SendStep::prepare, "Invalid IPv4 address: " + std::string(address)};
   Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
@@ -209,6 +231,9 @@ std::optional<SendFailure> transmit(const Endpoint& ep, std::string_view address
     if (left <= 0 || !waitWritable(socket.fd, left)) return SendFailure{SendStep::write, "Socket operation timed out"};
   }
   // Closing sends what is still buffered and then the end of the connection.
+  if (!awaitReceiver) return std::nullopt;
+  ::shutdown(socket.fd, SHUT_WR);
+  awaitReceiverDone(socket.fd, ep.connectTimeoutMs);
   return std::nullopt;
 }
 

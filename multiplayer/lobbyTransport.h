@@ -120,7 +120,11 @@ SendCodes codesFor(Delivery mode);
 
 // One connection to `address` on the endpoint's port that carries `bytes` and is closed again;
 // nothing is logged. Blocks for at most the endpoint's connect time-out (twice: connect, then write).
-std::optional<SendFailure> transmit(const Endpoint& ep, std::string_view address, const std::string& bytes);
+// With awaitReceiver, our side is ended and the receiver's end awaited (once more at most the time-out):
+// a receiver ends its side once it has handled the whole message, so the sender's next connection can
+// never be served beside this one, on another of the receiver's threads, and overtake it.
+std::optional<SendFailure> transmit(const Endpoint& ep, std::string_view address, const std::string& bytes,
+                                    bool awaitReceiver = false);
 // Logs a failure under the code its step has in `codes`, within the peers' log budget.
 void logSendFailure(const SendFailure& f, const SendCodes& codes);
 

@@ -10,6 +10,8 @@
 #   - the host keeps running, and at the end every peer's slot rows are the host's;
 #   - the attack itself is ended by the host where it must be (tricklers, 1 MiB lines), and forged
 #     session requests are answered within bounds, so the host is no reflector.
+#   - a member that drops off the LAN without a word (its link cut) holds up nobody: the other players
+#     hear each other in order and in time, and a newcomer enters as quickly as ever.
 # Prints the figures of each attack. Nothing leaves the test's namespaces. Skipped (77) where
 # namespaces cannot be made. Arguments: the hostilePeer program, tools/testHosts.sh and, optionally,
 # the bound of a chat line's delay in ms (a build checked by the sanitizers runs a few times slower, so
@@ -21,7 +23,7 @@ chat_bound=${3:-1000}
 
 if [ -z "${VX_INSIDE_HOSTILE:-}" ]; then
   "$hosts" check || { echo "skipped: test hosts need root and ip netns"; exit 77; }
-  VX_INSIDE_HOSTILE=1 exec "$hosts" -n "vxh$$" with 4 -- "$0" "$@"
+  VX_INSIDE_HOSTILE=1 exec "$hosts" -n "vxh$$" with 5 -- "$0" "$@"
 fi
 
 port=2315
@@ -115,6 +117,12 @@ replies=$(($(out_datagrams) - replies_before))
 wait "$victim_pid" || fail "the victim's counter failed"
 
 # Last, as it takes the hostile machine off the LAN: connections whose peer vanishes without a word.
+# The machine has also taken a seat, as cat: a member that drops off. While it is gone, dave enters
+# from host 5.
+"$hosts" run 3 -- "$tool" player $port $host_ip cat "$stop" $limit >"$work/cat.log" 2>&1 &
+cat_pid=$!
+pids+=("$cat_pid")
+await cat.log '^joined 4$' "$cat_pid"
 "$hosts" run 3 -- "$tool" attack vanish $port $host_ip 200 "$work/cut" >"$work/attack-vanish.log" 2>&1 &
 vanish_pid=$!
 pids+=("$vanish_pid")
@@ -122,7 +130,14 @@ await attack-vanish.log '^vanishing' "$vanish_pid"
 "$hosts" run 3 -- ip link set eth0 down
 touch "$work/cut"
 wait "$vanish_pid" || true
-sleep 6
+sleep 1
+dave_from=$("$tool" now)
+"$hosts" run 5 -- "$tool" player $port $host_ip dave "$stop" $limit >"$work/dave.log" 2>&1 &
+dave_pid=$!
+pids+=("$dave_pid")
+await dave.log '^joined 5$' "$dave_pid"
+dave_ms=$(($("$tool" now) - dave_from))
+sleep 5
 echo "to $("$tool" now)" >>"$work/attack-vanish.log"
 phases+=(vanish)
 
@@ -166,6 +181,25 @@ echo "lines served by the host: $(sed -n 's/^lines //p' "$work/host.log"), flood
 echo "session replies sent under the forged flood: $replies; reaching the victim: $(sed -n 's/^received //p' "$work/victim.log")"
 
 # ---- Verdicts ----
+
+# Each player hears the other's lines in their order, each within the bound, also while a member is
+# gone (its forwards go nowhere) and a newcomer enters; and the newcomer entered within the bound.
+echo "dave entered while cat was gone, in $dave_ms ms"
+((dave_ms < 2 * chat_bound)) || fail "dave took $dave_ms ms to enter"
+for pair in "ann bob" "bob ann"; do
+  read -r who other <<<"$pair"
+  awk -v o="$other" '$1 == "heard" && $2 == o {print $3}' "$work/$who.log" >"$work/heard.$who"
+  sort -n -c -u "$work/heard.$who" 2>/dev/null || fail "$who heard $other's lines out of order or twice"
+  heard=$(wc -l <"$work/heard.$who")
+  ((heard > 0)) || fail "$who heard nothing of $other"
+  # From the first line heard (bob hears ann only once he is in) to the last one sent, none missing.
+  first=$(head -n 1 "$work/heard.$who")
+  last=$(sed -n 's/^sent //p' "$work/$other.log")
+  worst=$(awk -v o="$other" '$1 == "heard" && $2 == o {print $5}' "$work/$who.log" | sort -n | tail -n 1)
+  echo "$who heard $heard of $other's lines $first to $last, the longest after $worst ms"
+  ((heard == last - first + 1)) || fail "$who missed $((last - first + 1 - heard)) of $other's lines"
+  ((worst < chat_bound)) || fail "$who heard a line of $other after $worst ms"
+done
 
 # Every chat line of the players arrived, each within the bound.
 for who in ann bob; do

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QObject>
+#include <QThread>
+
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "multiplayer/lobbyOutbox.h"
@@ -30,6 +34,38 @@ struct Recorder {
   }
 };
 
+// A peer's command server accepting on a thread of its own, as on another machine: the test's own
+// thread may wait without holding up the peer.
+class RemotePeer {
+ public:
+  RemotePeer(const char* address, LineHandler handler) {
+    thread_.start();
+    context_.moveToThread(&thread_);
+    QMetaObject::invokeMethod(
+        &context_,
+        [&] {
+          server_ = std::make_unique<CommandServer>(std::move(handler));
+          started_ = server_->start(Endpoint{0, address});
+        },
+        Qt::BlockingQueuedConnection);
+  }
+  ~RemotePeer() {
+    QMetaObject::invokeMethod(&context_, [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+  }
+  bool started() const { return started_; }
+  int port() const { return server_->port(); }
+  long served() const { return server_->connectionsServed(); }
+  int active() const { return server_->activeConnections(); }
+
+ private:
+  QThread thread_;
+  QObject context_;
+  std::unique_ptr<CommandServer> server_;
+  bool started_ = false;
+};
+
 Outgoing toEach(std::vector<std::string> to, std::string line) {
   return Outgoing{Delivery::sendToClients, std::move(to), {std::move(line)}};
 }
@@ -37,8 +73,8 @@ Outgoing toEach(std::vector<std::string> to, std::string line) {
 TEST(Outbox, APeerThatCannotBeReachedHoldsUpOnlyItsOwnLines) {
   TempProgramFolder folder;
   Recorder rec;
-  CommandServer live(rec.handler());
-  ASSERT_TRUE(live.start(Endpoint{0, "127.0.0.2"}));
+  RemotePeer live("127.0.0.2", rec.handler());
+  ASSERT_TRUE(live.started());
   StalledListener gone("127.0.0.4", live.port());
   // A time-out far beyond the wait below: a live peer that waited behind the gone one would miss it.
   const Endpoint ep{live.port(), "127.0.0.1", 30000};
@@ -61,8 +97,8 @@ TEST(Outbox, APeerThatCannotBeReachedHoldsUpOnlyItsOwnLines) {
 
 TEST(Outbox, ABurstToOnePeerArrivesWholeInOrderOnAFewConnections) {
   Recorder rec;
-  CommandServer live(rec.handler());
-  ASSERT_TRUE(live.start(Endpoint{0, "127.0.0.2"}));
+  RemotePeer live("127.0.0.2", rec.handler());
+  ASSERT_TRUE(live.started());
   const Endpoint ep{live.port(), "127.0.0.1", 3000};
   std::vector<std::string> expected;
   Outbox outbox;
@@ -75,14 +111,39 @@ TEST(Outbox, ABurstToOnePeerArrivesWholeInOrderOnAFewConnections) {
   EXPECT_EQ(rec.seen(), expected);
   // One connection per line would leave thousands of ports waiting out their close, and the peer's
   // server could not keep up with them.
-  EXPECT_LT(live.connectionsServed() + live.activeConnections(), 50);
+  EXPECT_LT(live.served() + live.active(), 50);
+}
+
+TEST(Outbox, OnePeersConnectionsAreHandledInTheOrderTheyLeft) {
+  // The receiver serves each connection on a thread of its own; one whose lines take long to handle
+  // must not be overtaken by the next one from the same sender.
+  Recorder rec;
+  const LineHandler record = rec.handler();
+  RemotePeer live("127.0.0.2", [&](const std::string& sender, const std::string& line) {
+    if (line.back() == '0') std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    record(sender, line);
+  });
+  ASSERT_TRUE(live.started());
+  const Endpoint ep{live.port(), "127.0.0.1", 3000};
+  std::vector<std::string> expected;
+  Outbox outbox;
+  for (int i = 0; i < 60; ++i) {
+    const std::string line = "vx_line" + std::to_string(i);
+    outbox.post(ep, toEach({"127.0.0.2"}, line));
+    expected.push_back("127.0.0.1 " + line);
+    // Apart enough that most lines leave on connections of their own.
+    std::this_thread::sleep_for(std::chrono::milliseconds(8));
+  }
+  ASSERT_TRUE(waitFor([&] { return rec.seen().size() == expected.size(); }));
+  EXPECT_EQ(rec.seen(), expected);
+  EXPECT_GT(live.served(), 20);
 }
 
 TEST(Outbox, LinesPostedAsItEndsStillLeave) {
   // The host's close notice is posted as the lobby closes, and the program may end right after.
   Recorder rec;
-  CommandServer live(rec.handler());
-  ASSERT_TRUE(live.start(Endpoint{0, "127.0.0.2"}));
+  RemotePeer live("127.0.0.2", rec.handler());
+  ASSERT_TRUE(live.started());
   std::vector<std::string> expected;
   {
     Outbox outbox;
