@@ -73,9 +73,10 @@ int benchDiscovery(int rounds) {
     const auto t0 = Clock::now();
     if (channel.sendRequest().outcome != SendOutcome::sent) return 1;
     collectLoop([&] { return channel.receive(kReceiveTimeoutMs); },
-                [&](const std::string& d) {
+                [&](const Datagram& d) {
                   lastReply = Clock::now();
-                  table.add(d);
+                  table.add(d.bytes, d.source);
+                  return !table.full();
                 },
                 [] { QCoreApplication::processEvents(); });
     const auto end = Clock::now();

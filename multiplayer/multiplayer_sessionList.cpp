@@ -280,17 +280,18 @@ void TFRM_multiplayer_sessionList::showWhyEmpty() {
 void TFRM_multiplayer_sessionList::collectReplies() {
   collecting_ = true;
   lobby::collectLoop(
-      [this]() -> std::optional<std::string> {
+      [this]() -> std::optional<lobby::Datagram> {
         return channel_ ? channel_->receive(lobby::kReceiveTimeoutMs) : std::nullopt;
       },
-      [this](const std::string& datagram) {
-        const lobby::SessionRow* added = table_.add(datagram);
-        if (!added) return;
+      [this](const lobby::Datagram& datagram) {
+        const lobby::SessionRow* added = table_.add(datagram.bytes, datagram.source);
+        if (!added) return !table_.full();
         const lobby::SessionRow row = *added;
         auto* item = new QTreeWidgetItem(LSV_sessions);
         const std::string* cells[] = {&row.number, &row.name, &row.map, &row.players, &row.ping, &row.ip, &row.status};
         for (int c = nr; c <= status; ++c) item->setText(c, text(*cells[c]));
         pingHost(settings::trimBlanks(row.ip));
+        return !table_.full();
       },
       [] { QCoreApplication::processEvents(); });
   collecting_ = false;

@@ -98,7 +98,7 @@ struct Opened {
 struct FailingChannel : DiscoveryChannel {
   explicit FailingChannel(SendResult r) : result(std::move(r)) {}
   SendResult sendRequest() override { return result; }
-  std::optional<std::string> receive(int) override { return std::nullopt; }
+  std::optional<Datagram> receive(int) override { return std::nullopt; }
   SendResult result;
 };
 
