@@ -117,7 +117,8 @@ int benchJoin(int rounds) {
   Peer host(hostAlone(), Endpoint{port, kHost, kConnectTimeoutMs});
   TFRM_multiplayer_sessionList list;
   list.setNetwork({clientAddress(0), std::vector<std::string>{kHost}});
-  list.setPinger([](const std::string&, const std::function<void(const EchoReply&)>&, const std::function<void()>&) {});
+  list.setPinger([](const std::vector<std::string>&, const std::function<void(const EchoReply&)>&,
+                    const std::function<void()>&) {});
   Clock::time_point handedOver;
   int handedId = 0;
   QEventLoop* waiting = nullptr;

@@ -247,6 +247,7 @@ bool TFRM_multiplayer_sessionList::refreshSessions() {
 bool TFRM_multiplayer_sessionList::requestSessions() {
   LSV_sessions->clear();
   table_.clear();
+  items_.clear();
   LBL_noSessions->clear();
   const lobby::SendResult sent =
       channel_ ? channel_->sendRequest() : lobby::SendResult{lobby::SendOutcome::failed, "The discovery socket is not open"};
@@ -284,33 +285,33 @@ void TFRM_multiplayer_sessionList::collectReplies() {
         return channel_ ? channel_->receive(lobby::kReceiveTimeoutMs) : std::nullopt;
       },
       [this](const lobby::Datagram& datagram) {
-        const lobby::SessionRow* added = table_.add(datagram.bytes, datagram.source);
-        if (!added) return !table_.full();
-        const lobby::SessionRow row = *added;
-        auto* item = new QTreeWidgetItem(LSV_sessions);
-        const std::string* cells[] = {&row.number, &row.name, &row.map, &row.players, &row.ping, &row.ip, &row.status};
-        for (int c = nr; c <= status; ++c) item->setText(c, text(*cells[c]));
-        pingHost(settings::trimBlanks(row.ip));
+        if (const lobby::SessionRow* row = table_.add(datagram.bytes, datagram.source)) {
+          auto* item = new QTreeWidgetItem(LSV_sessions);
+          const std::string* cells[] = {&row->number, &row->name, &row->map, &row->players, &row->ping, &row->ip, &row->status};
+          for (int c = nr; c <= status; ++c) item->setText(c, text(*cells[c]));
+          items_.push_back(item);
+        }
         return !table_.full();
       },
       [] { QCoreApplication::processEvents(); });
+  // The rows are pinged once the collection is over, all at once: a host that let its echoes time
+  // out held the collection up for 1.5 s, and each row of a flood of replies as long.
+  pingRows();
   collecting_ = false;
 }
 
-void TFRM_multiplayer_sessionList::pingHost(const std::string& address) {
+void TFRM_multiplayer_sessionList::pingRows() {
+  const std::vector<std::string> addresses = table_.addresses();
+  if (addresses.empty()) return;
   auto onReply = [this](const lobby::EchoReply& r) {
-    table_.setPing(r.source, r.ms);
-    const QString source = QString::fromStdString(r.source);
-    for (int i = 0; i < LSV_sessions->topLevelItemCount(); ++i) {
-      QTreeWidgetItem* item = LSV_sessions->topLevelItem(i);
-      if (item->text(ip).trimmed() == source) item->setText(ping, QString::fromStdString(lobby::pingText(r.ms)));
-    }
+    const std::optional<size_t> row = table_.setPing(r.source, r.ms);
+    if (row && *row < items_.size()) items_[*row]->setText(ping, text(table_.rows()[*row].ping));
   };
   auto afterEach = [] { QCoreApplication::processEvents(); };
   if (pinger_) {
-    pinger_(address, onReply, afterEach);
+    pinger_(addresses, onReply, afterEach);
   } else {
-    lobby::pingHost(address, onReply, afterEach);
+    lobby::pingHosts(addresses, onReply, afterEach);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -386,6 +387,26 @@ TEST(Ping, LoopbackAnswersWhereTheSystemAllowsAnEchoAndElseKeepsNoTime) {
     EXPECT_EQ(table.rows()[0].ping, std::to_string(replies.back().ms) + "ms");
   }
   EXPECT_GE(waits, kPingRequests);
+}
+
+TEST(Ping, ManyAddressesArePingedAtOnceEachAsOneSeries) {
+  std::vector<EchoReply> replies;
+  int waits = 0;
+  // 127.0.0.1 named twice is one series; "1.2.3" is no address.
+  pingHosts({"127.0.0.1", "127.0.0.2", "1.2.3", "127.0.0.1"}, [&](const EchoReply& r) { replies.push_back(r); },
+            [&] { ++waits; });
+  std::map<std::string, int> perAddress;
+  for (const EchoReply& r : replies) {
+    ++perAddress[r.source];
+    EXPECT_GE(r.ms, 0);
+    EXPECT_LT(r.ms, kPingTimeoutMs);
+  }
+  if (IcmpEcho().mode() == EchoMode::none) {
+    EXPECT_TRUE(replies.empty());
+  } else {
+    EXPECT_EQ(perAddress, (std::map<std::string, int>{{"127.0.0.1", kPingRequests}, {"127.0.0.2", kPingRequests}}));
+    EXPECT_GE(waits, kPingRequests);  // after every round
+  }
 }
 
 TEST(Ping, AnAddressThatIsNoneGetsNoEcho) {
