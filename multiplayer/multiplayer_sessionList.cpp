@@ -1,6 +1,7 @@
 #include "multiplayer_sessionList.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -280,20 +281,30 @@ void TFRM_multiplayer_sessionList::showWhyEmpty() {
 
 void TFRM_multiplayer_sessionList::collectReplies() {
   collecting_ = true;
+  // While replies pour in, the window's events are served once a tick rather than after every
+  // reply: each pass repaints the list, which cost far more than the reply itself.
+  QElapsedTimer served;
+  served.start();
   lobby::collectLoop(
       [this]() -> std::optional<lobby::Datagram> {
         return channel_ ? channel_->receive(lobby::kReceiveTimeoutMs) : std::nullopt;
       },
       [this](const lobby::Datagram& datagram) {
         if (const lobby::SessionRow* row = table_.add(datagram.bytes, datagram.source)) {
-          auto* item = new QTreeWidgetItem(LSV_sessions);
+          // Filled before it joins the list, so the list takes it in once.
+          auto* item = new QTreeWidgetItem;
           const std::string* cells[] = {&row->number, &row->name, &row->map, &row->players, &row->ping, &row->ip, &row->status};
           for (int c = nr; c <= status; ++c) item->setText(c, text(*cells[c]));
+          LSV_sessions->addTopLevelItem(item);
           items_.push_back(item);
         }
         return !table_.full();
       },
-      [] { QCoreApplication::processEvents(); });
+      [&served] {
+        if (served.elapsed() < lobby::kUiTickMs) return;
+        QCoreApplication::processEvents();
+        served.restart();
+      });
   // The rows are pinged once the collection is over, all at once: a host that let its echoes time
   // out held the collection up for 1.5 s, and each row of a flood of replies as long.
   pingRows();
