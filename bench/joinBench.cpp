@@ -7,6 +7,8 @@
 //   joinBench join [ROUNDS]        Join pressed in the session list to the hand-over to the lobby,
 //                                  against the entry's own waits: the list's 15 ms tick, 1 + 1 ms, and
 //                                  5 ms for each id poll actually taken
+//   joinBench rows [ROUNDS]        the session list's own work per row, shown on the offscreen display,
+//                                  for 7, 30, 100 and 128 replies at once against 7: linear or better
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -73,9 +75,10 @@ int benchDiscovery(int rounds) {
     const auto t0 = Clock::now();
     if (channel.sendRequest().outcome != SendOutcome::sent) return 1;
     collectLoop([&] { return channel.receive(kReceiveTimeoutMs); },
-                [&](const std::string& d) {
+                [&](const Datagram& d) {
                   lastReply = Clock::now();
-                  table.add(d);
+                  table.add(d.bytes, d.source);
+                  return !table.full();
                 },
                 [] { QCoreApplication::processEvents(); });
     const auto end = Clock::now();
@@ -98,6 +101,84 @@ int benchDiscovery(int rounds) {
   return 0;
 }
 
+// ---- Rows ----
+
+// Every reply at once, then silence without a wait: what is timed is the list's own work.
+class Burst : public DiscoveryChannel {
+ public:
+  explicit Burst(int rows) {
+    for (int k = 0; k < rows; ++k) {
+      const std::string address = "10.1." + std::to_string(k / 250) + "." + std::to_string(1 + k % 250);
+      datagrams_.push_back({"vxSession,session " + std::to_string(k) + ", map, 8,1, " + address + ", open", address});
+    }
+  }
+  SendResult sendRequest() override {
+    next_ = 0;
+    return {};
+  }
+  std::optional<Datagram> receive(int) override {
+    if (next_ >= datagrams_.size()) return std::nullopt;
+    return datagrams_[next_++];
+  }
+
+ private:
+  std::vector<Datagram> datagrams_;
+  size_t next_ = 0;
+};
+
+int benchRows(int rounds) {
+  QTemporaryDir dir;
+  const std::string folder = dir.path().toStdString();
+  platform::setProgramFolder(folder);
+  std::ofstream(folder + "/varnix.ini") << "[net]\r\nport_lobby=" << freePort(kHost) << "\r\n[player]\r\nname=joe\r\n";
+  iniSetFile(folder + "/varnix.ini");
+  loadLanguageTables();
+  platform::ScriptedPrompter prompts;
+  platform::setPrompter(&prompts);
+
+  TFRM_multiplayer_sessionList list;
+  list.setNetwork({kHost, std::vector<std::string>{kHost}});
+  // Each host answers every echo at once, in the rounds of the real pings.
+  list.setPinger([](const std::vector<std::string>& addresses, const std::function<void(const EchoReply&)>& onReply,
+                    const std::function<void()>& afterEach) {
+    for (int round = 0; round < kPingRequests; ++round) {
+      for (const std::string& a : addresses) onReply({a, 1 + round});
+      afterEach();
+    }
+  });
+  const std::vector<int> sizes{7, 30, 100, static_cast<int>(kMaxSessionRows)};
+  std::vector<std::vector<double>> perRow(sizes.size());
+  for (int r = 0; r < rounds + 2; ++r) {
+    // Rotating order, so that no size always comes first after the others.
+    for (size_t j = 0; j < sizes.size(); ++j) {
+      const size_t i = (j + static_cast<size_t>(r)) % sizes.size();
+      const int n = sizes[i];
+      list.setChannelFactory([n](int) { return std::make_unique<Burst>(n); });
+      list.prepare();
+      list.show();
+      QCoreApplication::processEvents();
+      const auto t0 = Clock::now();
+      list.refreshSessions();
+      const auto t1 = Clock::now();
+      if (list.LSV_sessions->topLevelItemCount() != n) {
+        std::fprintf(stderr, "%d replies: %d rows\n", n, list.LSV_sessions->topLevelItemCount());
+        return 1;
+      }
+      list.done(QDialog::Rejected);
+      if (r >= 2) perRow[i].push_back(micros(t0, t1) / n);  // the first two rounds warm up
+    }
+  }
+  platform::setPrompter(nullptr);
+  const double base = stats(perRow[0]).median;
+  std::printf("the session list's work per row, replies at once, %d rounds (us per row, median)\n", rounds);
+  std::printf("%-34s %12s %12s %9s   %s\n", "", "ours", "7 rows", "ratio", "aim");
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    const std::string what = std::to_string(sizes[i]) + " rows";
+    printRow(what.c_str(), stats(perRow[i]).median, base, "us", i == 0 ? "" : "<= 1.2x");
+  }
+  return 0;
+}
+
 // ---- Join ----
 
 int benchJoin(int rounds) {
@@ -116,7 +197,8 @@ int benchJoin(int rounds) {
   Peer host(hostAlone(), Endpoint{port, kHost, kConnectTimeoutMs});
   TFRM_multiplayer_sessionList list;
   list.setNetwork({clientAddress(0), std::vector<std::string>{kHost}});
-  list.setPinger([](const std::string&, const std::function<void(const EchoReply&)>&, const std::function<void()>&) {});
+  list.setPinger([](const std::vector<std::string>&, const std::function<void(const EchoReply&)>&,
+                    const std::function<void()>&) {});
   Clock::time_point handedOver;
   int handedId = 0;
   QEventLoop* waiting = nullptr;
@@ -201,6 +283,7 @@ int main(int argc, char** argv) {
   auto arg = [&](int i, int fallback) { return argc > i ? std::max(1, std::atoi(argv[i])) : fallback; };
   if (what == "discovery") return benchDiscovery(std::min(arg(2, 20), 200));
   if (what == "join") return benchJoin(std::min(arg(2, 50), 1000));
-  std::fprintf(stderr, "usage: joinBench discovery [ROUNDS] | join [ROUNDS]\n");
+  if (what == "rows") return benchRows(std::min(arg(2, 30), 1000));
+  std::fprintf(stderr, "usage: joinBench discovery [ROUNDS] | join [ROUNDS] | rows [ROUNDS]\n");
   return 2;
 }

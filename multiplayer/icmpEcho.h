@@ -1,7 +1,10 @@
 #pragma once
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // ICMP echo for the ping column of the session list. A datagram ICMP socket needs no privilege where
 // the system lets the user's group have one (net.ipv4.ping_group_range); else a raw socket, which needs
@@ -32,6 +35,23 @@ class IcmpEcho {
   std::optional<EchoReply> echo(const std::string& address, int timeoutMs,
                                 const std::function<void()>& whileWaiting = {});
 
+  // The parts of an echo, for many at once.
+  using Clock = std::chrono::steady_clock;
+  struct Arrival {
+    std::uint32_t from = 0;  // network order, as in_addr
+    unsigned short sequence = 0;
+    Clock::time_point at;
+  };
+  // Sends one echo request to an IPv4 address (network order); its sequence number, or nullopt when
+  // it could not be sent.
+  std::optional<unsigned short> send(std::uint32_t to);
+  // Waits at most timeoutMs for the socket to hold something, then hands every echo reply of ours
+  // queued on it to `onArrival`. Returns the number of datagrams read, ours or not: 0 when the wait
+  // passed in silence.
+  int receive(int timeoutMs, const std::function<void(const Arrival&)>& onArrival);
+  // Drops what is queued: replies to earlier requests that came too late are no answer to later ones.
+  void discardPending();
+
  private:
   int fd_ = -1;
   EchoMode mode_ = EchoMode::none;
@@ -44,5 +64,13 @@ class IcmpEcho {
 // `afterEach` runs after every request.
 void pingHost(const std::string& address, const std::function<void(const EchoReply&)>& onReply,
               const std::function<void()>& afterEach = {});
+
+// The same series for every address at once, in rounds: each round sends one request to each address
+// still in its series and waits at most kPingTimeoutMs for their replies, so the whole takes at most
+// kPingRequests * kPingTimeoutMs however many addresses there are. Each address is pinged as one
+// series, once however often it is named; an address that is none is left out. `afterEach` runs after
+// every round and every few milliseconds while a round waits.
+void pingHosts(const std::vector<std::string>& addresses, const std::function<void(const EchoReply&)>& onReply,
+               const std::function<void()>& afterEach = {});
 
 }  // namespace lobby

@@ -12,23 +12,59 @@ namespace lobby {
 
 // ---- Rate limit ----
 
-void RequestLimiter::forgetSilent(std::int64_t nowMs) {
-  std::erase_if(recent_, [&](const auto& kv) { return kv.second.empty() || kv.second.back() <= nowMs - windowMs_; });
+RequestLimiter::RequestLimiter(int limit, int windowMs, size_t maxSources, int totalLimit, int reserve)
+    : limit_(limit),
+      windowMs_(windowMs),
+      maxSources_(maxSources),
+      totalLimit_(totalLimit),
+      reserve_(std::clamp(reserve, 0, totalLimit)) {}
+
+bool RequestLimiter::answeredWithin(Source& s, std::int64_t nowMs) const {
+  std::erase_if(s.answered, [&](std::int64_t t) { return t <= nowMs - windowMs_; });
+  return !s.answered.empty();
+}
+
+bool RequestLimiter::makeRoom(std::int64_t nowMs) {
+  // Sources with an answer within the window are at most the total, so the search is short.
+  for (auto it = sources_.end(); it != sources_.begin();) {
+    --it;
+    if (answeredWithin(*it, nowMs)) continue;
+    index_.erase(it->address);
+    sources_.erase(it);
+    return true;
+  }
+  return false;
 }
 
 bool RequestLimiter::allow(std::uint32_t source, std::int64_t nowMs) {
   while (!answered_.empty() && answered_.front() <= nowMs - windowMs_) answered_.pop_front();
-  if (static_cast<int>(answered_.size()) >= totalLimit_) return false;
-  auto it = recent_.find(source);
-  if (it == recent_.end()) {
-    if (recent_.size() >= maxSources_) forgetSilent(nowMs);
-    if (recent_.size() >= maxSources_) return false;
-    it = recent_.emplace(source, std::vector<std::int64_t>{}).first;
+  // Every request is counted, answered or not: a flooder turned away for a whole window must not
+  // come back as a newcomer.
+  auto found = index_.find(source);
+  if (found == index_.end()) {
+    if (index_.size() >= maxSources_ && !makeRoom(nowMs)) return false;
+    sources_.push_front(Source{source, nowMs, 0, 0, {}});
+    found = index_.emplace(source, sources_.begin()).first;
+  } else {
+    sources_.splice(sources_.begin(), sources_, found->second);
   }
-  std::vector<std::int64_t>& times = it->second;
-  std::erase_if(times, [&](std::int64_t t) { return t <= nowMs - windowMs_; });
-  if (static_cast<int>(times.size()) >= limit_) return false;
-  times.push_back(nowMs);
+  Source& s = *found->second;
+  if (nowMs - s.countedSince >= windowMs_) {
+    s.askedBefore = nowMs - s.countedSince < 2 * static_cast<std::int64_t>(windowMs_) ? s.asked : 0;
+    s.asked = 0;
+    s.countedSince = nowMs;
+  }
+  ++s.asked;
+
+  answeredWithin(s, nowMs);
+  const int answered = static_cast<int>(s.answered.size());
+  if (answered >= limit_) return false;
+  // A flooder stands behind everyone; among the others, the more a source has had, the less of the
+  // budget it may use.
+  const bool flooding = s.asked + s.askedBefore > limit_;
+  const int budget = totalLimit_ - (flooding ? reserve_ : reserve_ * answered / limit_);
+  if (static_cast<int>(answered_.size()) >= budget) return false;
+  s.answered.push_back(nowMs);
   answered_.push_back(nowMs);
   return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,27 +17,53 @@ class QNetworkDatagram;
 // session request gets the reply, sent back to where it came from; every other datagram is ignored.
 namespace lobby {
 
-// At most `limit` requests per source address within any `windowMs`, and `totalLimit` from all
-// sources together; the rest are ignored, so a flood from one machine cannot keep the UI thread busy
-// or make us a reflector. The source of a datagram can be forged, so the limit per source alone would
-// let one machine that forges a thousand sources have a thousand times as many answered. A bounded
-// number of sources is remembered; when that many are active at once, new sources wait until one
-// falls silent.
+// Which requests the host answers. Sources can be forged, so the bounds hold whatever the number of
+// sources: at most `totalLimit` answers within any `windowMs` from all sources together (the host is
+// no reflector), at most `limit` to one source (all a forged victim can be sent), and `maxSources`
+// sources remembered.
+//
+// Within the total, those who ask rarely go first, as a joiner does: it asks once per refresh, or
+// once per broadcast address it sends to. A source that has asked more than `limit` times lately
+// asks more often than it can ever be answered, which only a flood does: it may use the budget up to
+// `totalLimit - reserve`. Any other source with k answers within the window may use it up to
+// `totalLimit - reserve * k / limit`: one answered lately stands behind one that was not, and a
+// source that has not been answered in a while may use it all. So flooders, forged or not and
+// however many, leave the reserve to the joiners, and a joiner that refreshes again soon still gets an
+// answer. What no limiter can tell apart from joiners is a flood from ever new sources, each asking
+// once: such a flood can take the reserve too, but never more than the total.
+//
+// A source's record is dropped, least recently seen first, to make room for a new one; a source with
+// an answer within the window is kept, so that no source escapes its share by being forgotten. When
+// every remembered source has one, a new source waits until one of them falls silent.
 class RequestLimiter {
  public:
-  explicit RequestLimiter(int limit = 10, int windowMs = 1000, size_t maxSources = 1024, int totalLimit = 50)
-      : limit_(limit), windowMs_(windowMs), maxSources_(maxSources), totalLimit_(totalLimit) {}
+  explicit RequestLimiter(int limit = 10, int windowMs = 1000, size_t maxSources = 1024, int totalLimit = 50,
+                          int reserve = 10);
   bool allow(std::uint32_t source, std::int64_t nowMs);
+  size_t rememberedSources() const { return index_.size(); }
 
  private:
-  void forgetSilent(std::int64_t nowMs);
+  struct Source {
+    std::uint32_t address = 0;
+    // The requests since countedSince, and those of the count before it when it ended less than a
+    // window ago: over the last one to two windows, however the requests fall.
+    std::int64_t countedSince = 0;
+    int asked = 0;
+    int askedBefore = 0;
+    std::vector<std::int64_t> answered;  // within the window, oldest first; at most `limit`
+  };
+  using Sources = std::list<Source>;
+  bool answeredWithin(Source& s, std::int64_t nowMs) const;
+  bool makeRoom(std::int64_t nowMs);
+
   int limit_;
   int windowMs_;
   size_t maxSources_;
   int totalLimit_;
+  int reserve_;
   std::deque<std::int64_t> answered_;  // every source's answers within the window, oldest first
-  // The times of the requests answered within the window, oldest first.
-  std::unordered_map<std::uint32_t, std::vector<std::int64_t>> recent_;
+  Sources sources_;                    // the most recently seen first
+  std::unordered_map<std::uint32_t, Sources::iterator> index_;
 };
 
 // The address a joiner reached us at, to put in the reply: the destination of a datagram sent to one

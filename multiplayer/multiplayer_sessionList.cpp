@@ -1,6 +1,7 @@
 #include "multiplayer_sessionList.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -247,6 +248,7 @@ bool TFRM_multiplayer_sessionList::refreshSessions() {
 bool TFRM_multiplayer_sessionList::requestSessions() {
   LSV_sessions->clear();
   table_.clear();
+  items_.clear();
   LBL_noSessions->clear();
   const lobby::SendResult sent =
       channel_ ? channel_->sendRequest() : lobby::SendResult{lobby::SendOutcome::failed, "The discovery socket is not open"};
@@ -279,37 +281,48 @@ void TFRM_multiplayer_sessionList::showWhyEmpty() {
 
 void TFRM_multiplayer_sessionList::collectReplies() {
   collecting_ = true;
+  // While replies pour in, the window's events are served once a tick rather than after every
+  // reply: each pass repaints the list, which cost far more than the reply itself.
+  QElapsedTimer served;
+  served.start();
   lobby::collectLoop(
-      [this]() -> std::optional<std::string> {
+      [this]() -> std::optional<lobby::Datagram> {
         return channel_ ? channel_->receive(lobby::kReceiveTimeoutMs) : std::nullopt;
       },
-      [this](const std::string& datagram) {
-        const lobby::SessionRow* added = table_.add(datagram);
-        if (!added) return;
-        const lobby::SessionRow row = *added;
-        auto* item = new QTreeWidgetItem(LSV_sessions);
-        const std::string* cells[] = {&row.number, &row.name, &row.map, &row.players, &row.ping, &row.ip, &row.status};
-        for (int c = nr; c <= status; ++c) item->setText(c, text(*cells[c]));
-        pingHost(settings::trimBlanks(row.ip));
+      [this](const lobby::Datagram& datagram) {
+        if (const lobby::SessionRow* row = table_.add(datagram.bytes, datagram.source)) {
+          // Filled before it joins the list, so the list takes it in once.
+          auto* item = new QTreeWidgetItem;
+          const std::string* cells[] = {&row->number, &row->name, &row->map, &row->players, &row->ping, &row->ip, &row->status};
+          for (int c = nr; c <= status; ++c) item->setText(c, text(*cells[c]));
+          LSV_sessions->addTopLevelItem(item);
+          items_.push_back(item);
+        }
+        return !table_.full();
       },
-      [] { QCoreApplication::processEvents(); });
+      [&served] {
+        if (served.elapsed() < lobby::kUiTickMs) return;
+        QCoreApplication::processEvents();
+        served.restart();
+      });
+  // The rows are pinged once the collection is over, all at once: a host that let its echoes time
+  // out held the collection up for 1.5 s, and each row of a flood of replies as long.
+  pingRows();
   collecting_ = false;
 }
 
-void TFRM_multiplayer_sessionList::pingHost(const std::string& address) {
+void TFRM_multiplayer_sessionList::pingRows() {
+  const std::vector<std::string> addresses = table_.addresses();
+  if (addresses.empty()) return;
   auto onReply = [this](const lobby::EchoReply& r) {
-    table_.setPing(r.source, r.ms);
-    const QString source = QString::fromStdString(r.source);
-    for (int i = 0; i < LSV_sessions->topLevelItemCount(); ++i) {
-      QTreeWidgetItem* item = LSV_sessions->topLevelItem(i);
-      if (item->text(ip).trimmed() == source) item->setText(ping, QString::fromStdString(lobby::pingText(r.ms)));
-    }
+    const std::optional<size_t> row = table_.setPing(r.source, r.ms);
+    if (row && *row < items_.size()) items_[*row]->setText(ping, text(table_.rows()[*row].ping));
   };
   auto afterEach = [] { QCoreApplication::processEvents(); };
   if (pinger_) {
-    pinger_(address, onReply, afterEach);
+    pinger_(addresses, onReply, afterEach);
   } else {
-    lobby::pingHost(address, onReply, afterEach);
+    lobby::pingHosts(addresses, onReply, afterEach);
   }
 }
 

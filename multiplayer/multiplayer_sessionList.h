@@ -15,6 +15,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 // Finds the sessions on the local network and joins one, listed or by its address. While the window
 // is open its command server listens on the lobby port for the host's answers; once a host has given
@@ -31,7 +32,7 @@ class TFRM_multiplayer_sessionList : public MenuDialog {
   bool refreshSessions();
   bool requestSessions();
   void collectReplies();
-  void pingHost(const std::string& address);
+  void pingRows();
   void joinSelected();
   void BTN_ipClick();
   void TME_mainTimer();
@@ -62,8 +63,9 @@ class TFRM_multiplayer_sessionList : public MenuDialog {
   // What makes the discovery socket for the lobby port (tests: a scripted one).
   using ChannelFactory = std::function<std::unique_ptr<lobby::DiscoveryChannel>(int port)>;
   void setChannelFactory(ChannelFactory factory) { channelFactory_ = std::move(factory); }
-  // What pings a host (tests: a scripted one); lobby::pingHost until replaced.
-  using Pinger = std::function<void(const std::string& address, const std::function<void(const lobby::EchoReply&)>& onReply,
+  // What pings the listed hosts, all at once (tests: a scripted one); lobby::pingHosts until replaced.
+  using Pinger = std::function<void(const std::vector<std::string>& addresses,
+                                    const std::function<void(const lobby::EchoReply&)>& onReply,
                                     const std::function<void()>& afterEach)>;
   void setPinger(Pinger pinger) { pinger_ = std::move(pinger); }
 
@@ -88,6 +90,7 @@ class TFRM_multiplayer_sessionList : public MenuDialog {
   std::unique_ptr<lobby::CommandServer> server_;
   std::unique_ptr<lobby::DiscoveryChannel> channel_;
   lobby::SessionTable table_;
+  std::vector<QTreeWidgetItem*> items_;  // the list's item of each row of table_
   bool collecting_ = false;
   bool ticking_ = false;
   bool refreshQueued_ = false;

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "settings/iniDocument.h"
@@ -47,31 +48,54 @@ UdpDiscovery::~UdpDiscovery() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool UdpDiscovery::open(std::string* error) {
+int UdpDiscovery::makeSocket(std::string* error) {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   auto fail = [&] {
     if (error) *error = std::strerror(errno);
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    return false;
-  };
-  fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd_ < 0) return fail();
-  const int on = 1;
-  if (::setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) return fail();
-  if (!localAddress_.empty()) {
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    if (::inet_pton(AF_INET, localAddress_.c_str(), &local.sin_addr) != 1) {
-      errno = EINVAL;
-      return fail();
+    if (fd >= 0) {
+      const int saved = errno;
+      ::close(fd);
+      errno = saved;
     }
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return fail();
+    return -1;
+  };
+  if (fd < 0) return fail();
+  const int on = 1;
+  if (::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) return fail();
+  // Bound at once, also to any address, so that it holds its port from now on.
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_ANY);
+  if (!localAddress_.empty() && ::inet_pton(AF_INET, localAddress_.c_str(), &local.sin_addr) != 1) {
+    errno = EINVAL;
+    return fail();
   }
-  return true;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return fail();
+  return fd;
+}
+
+bool UdpDiscovery::open(std::string* error) {
+  if (fd_ >= 0) ::close(fd_);
+  requested_ = false;
+  fd_ = makeSocket(error);
+  return fd_ >= 0;
 }
 
 SendResult UdpDiscovery::sendRequest() {
   if (fd_ < 0) return {SendOutcome::failed, "The discovery socket is not open"};
+  // The new socket is made while the old one still holds its port, so the system cannot hand that
+  // port out again at once.
+  if (requested_) {
+    if (const int fresh = makeSocket(nullptr); fresh >= 0) {
+      ::close(fd_);
+      fd_ = fresh;
+    } else {
+      char buffer[kReplyBufferBytes];
+      for (int i = 0; i < 4096 && ::recv(fd_, buffer, sizeof buffer, 0) >= 0; ++i) {
+      }
+    }
+  }
+  requested_ = true;
   std::optional<SendResult> first;
   bool anySent = false;
   for (const std::string& d : destinations_) {
@@ -95,30 +119,41 @@ SendResult UdpDiscovery::sendRequest() {
   return *first;
 }
 
-std::optional<std::string> UdpDiscovery::receive(int timeoutMs) {
+std::optional<Datagram> UdpDiscovery::receive(int timeoutMs) {
   if (fd_ < 0) return std::nullopt;
   pollfd p{fd_, POLLIN, 0};
   if (::poll(&p, 1, timeoutMs) <= 0 || !(p.revents & POLLIN)) return std::nullopt;
   char buffer[kReplyBufferBytes];
-  const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+  sockaddr_in from{};
+  socklen_t fromLength = sizeof from;
+  const ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
   if (n <= 0) return std::nullopt;
-  std::string datagram(buffer, static_cast<size_t>(n));
-  if (settings::trimBlanks(datagram).empty()) return std::nullopt;
-  return datagram;
+  Datagram d;
+  d.bytes.assign(buffer, static_cast<size_t>(n));
+  if (settings::trimBlanks(d.bytes).empty()) return std::nullopt;
+  char text[INET_ADDRSTRLEN] = {};
+  if (from.sin_family == AF_INET && ::inet_ntop(AF_INET, &from.sin_addr, text, sizeof text)) d.source = text;
+  return d;
 }
 
-int collectLoop(const std::function<std::optional<std::string>()>& receive,
-                const std::function<void(const std::string&)>& handle, const std::function<void()>& afterAttempt) {
+std::int64_t steadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+int collectLoop(const std::function<std::optional<Datagram>()>& receive, const std::function<bool(const Datagram&)>& handle,
+                const std::function<void()>& afterAttempt, const std::function<std::int64_t()>& nowMs) {
+  const std::int64_t end = nowMs() + kCollectMaxMs;
   int counter = 1;
   int attempts = 0;
-  while (counter < kCollectEndCount) {
-    const std::optional<std::string> d = receive();
+  bool room = true;
+  while (counter < kCollectEndCount && room && nowMs() < end) {
+    const std::optional<Datagram> d = receive();
     ++attempts;
     // A reply starts the count of silent attempts again: the collection ends after 14 of them in a
     // row, also after the last reply.
     if (d) {
       counter = 1;
-      handle(*d);
+      room = handle(*d);
     } else {
       ++counter;
     }
@@ -133,13 +168,14 @@ std::string pingText(int ms) {
   return std::to_string(ms) + "ms";
 }
 
-const SessionRow* SessionTable::add(std::string_view datagram) {
+const SessionRow* SessionTable::add(std::string_view datagram, std::string_view source) {
+  if (full()) return nullptr;
   const std::optional<SessionReply> r = parseSessionReply(datagram);
   if (!r) return nullptr;
-  const std::string address = settings::trimBlanks(r->hostAddress);
-  for (const SessionRow& row : rows_) {
-    if (settings::trimBlanks(row.ip) == address) return nullptr;
-  }
+  std::string address = settings::trimBlanks(r->hostAddress);
+  if (byAddress_.contains(address)) return nullptr;
+  if (!source.empty() && !sources_.emplace(source).second) return nullptr;
+  byAddress_.emplace(std::move(address), rows_.size());
   SessionRow row;
   row.number = std::to_string(rows_.size() + 1);
   row.name = r->sessionName;
@@ -152,10 +188,24 @@ const SessionRow* SessionTable::add(std::string_view datagram) {
   return &rows_.back();
 }
 
-void SessionTable::setPing(std::string_view source, int ms) {
-  for (SessionRow& row : rows_) {
-    if (settings::trimBlanks(row.ip) == source) row.ping = pingText(ms);
-  }
+std::optional<size_t> SessionTable::setPing(std::string_view address, int ms) {
+  const auto it = byAddress_.find(std::string(address));
+  if (it == byAddress_.end()) return std::nullopt;
+  rows_[it->second].ping = pingText(ms);
+  return it->second;
+}
+
+void SessionTable::clear() {
+  rows_.clear();
+  byAddress_.clear();
+  sources_.clear();
+}
+
+std::vector<std::string> SessionTable::addresses() const {
+  std::vector<std::string> out;
+  out.reserve(rows_.size());
+  for (const SessionRow& row : rows_) out.push_back(settings::trimBlanks(row.ip));
+  return out;
 }
 
 // ---- Entry ----

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,13 +65,81 @@ TEST(Replies, PingReachesEveryRowOfItsAddress) {
   EXPECT_EQ(table.rows()[1].ping, "999");
 }
 
+// A host is known by its replies' source as well as by the address it names; the row shows the
+// address of its first reply.
+struct SourcedCase {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> replies;  // source, datagram
+  std::vector<std::string> shownAddresses;
+};
+
+TEST(Replies, OneRowPerHostBySourceOrNamedAddress) {
+  const std::vector<SourcedCase> cases{
+      // The limited broadcast names an address of the interface it came in by, the subnet's
+      // broadcast that subnet's: one host, one route back to us.
+      {"one host heard by the limited and by the subnet broadcast",
+       {{"10.0.0.5", "vxSession,a, m, 4,1, 10.0.1.5, open"}, {"10.0.0.5", "vxSession,a, m, 4,1, 10.0.0.5, open"}},
+       {"10.0.1.5"}},
+      {"another source naming a listed address",
+       {{"10.0.0.5", "vxSession,a, m, 4,1, 10.0.0.5, open"}, {"10.0.0.6", "vxSession,b, m, 4,1, 10.0.0.5, open"}},
+       {"10.0.0.5"}},
+      {"a reply naming another address than its source, then one from that address",
+       {{"10.0.0.5", "vxSession,a, m, 4,1, 172.16.0.5, open"}, {"172.16.0.5", "vxSession,a, m, 4,1, 172.16.0.5, open"}},
+       {"172.16.0.5"}},
+      {"two hosts", {{"10.0.0.5", "vxSession,a, m, 4,1, 10.0.0.5, open"}, {"10.0.0.6", "vxSession,b, m, 4,1, 10.0.0.6, open"}},
+       {"10.0.0.5", "10.0.0.6"}},
+      // Nothing in the replies says it is one machine.
+      {"a host on two networks we share, answering on each",
+       {{"10.0.0.5", "vxSession,a, m, 4,1, 10.0.0.5, open"}, {"192.168.1.5", "vxSession,a, m, 4,1, 192.168.1.5, open"}},
+       {"10.0.0.5", "192.168.1.5"}},
+      {"a datagram that is no reply does not count for its source",
+       {{"10.0.0.5", "hello"}, {"10.0.0.5", "vxSession,a, m, 4,1, 10.0.0.5, open"}},
+       {"10.0.0.5"}},
+  };
+  for (const SourcedCase& c : cases) {
+    SessionTable table;
+    for (const auto& [source, datagram] : c.replies) table.add(datagram, source);
+    std::vector<std::string> shown;
+    for (const SessionRow& row : table.rows()) shown.push_back(row.ip);
+    EXPECT_EQ(shown, c.shownAddresses) << c.what;
+  }
+}
+
+TEST(Replies, AtMostTheRowLimitAndEachPingInTheRowOfItsAddress) {
+  SessionTable table;
+  auto reply = [](size_t k) {
+    const std::string address = "10.1." + std::to_string(k / 250) + "." + std::to_string(1 + k % 250);
+    return std::pair{address, "vxSession,s" + std::to_string(k) + ", m, 8,1, " + address + " , open"};
+  };
+  for (size_t k = 0; k < 2 * kMaxSessionRows; ++k) {
+    const auto [source, datagram] = reply(k);
+    EXPECT_EQ(table.add(datagram, source) != nullptr, k < kMaxSessionRows) << k;
+  }
+  EXPECT_TRUE(table.full());
+  ASSERT_EQ(table.rows().size(), kMaxSessionRows);
+  const std::vector<std::string> addresses = table.addresses();
+  ASSERT_EQ(addresses.size(), kMaxSessionRows);
+  EXPECT_EQ(addresses[1], reply(1).first);  // blanks trimmed
+  EXPECT_EQ(table.setPing(reply(1).first, 4), std::optional<size_t>(1));
+  EXPECT_EQ(table.rows()[1].ping, "4ms");
+  EXPECT_EQ(table.rows()[0].ping, "999");
+  EXPECT_EQ(table.setPing(reply(kMaxSessionRows).first, 4), std::nullopt);  // never listed
+
+  table.clear();
+  EXPECT_NE(table.add(reply(0).second, reply(0).first), nullptr);
+}
+
 // ---- The receive loop ----
 
 // Attempt k (from 1) delivers script[k-1] while the script lasts, then nothing.
 struct Script {
   std::vector<std::optional<std::string>> items;
   size_t next = 0;
-  std::optional<std::string> receive() { return next < items.size() ? items[next++] : std::nullopt; }
+  std::optional<Datagram> receive() {
+    if (next >= items.size()) return std::nullopt;
+    const std::optional<std::string>& item = items[next++];
+    return item ? std::optional<Datagram>(Datagram{*item, "10.0.0.5"}) : std::nullopt;
+  }
 };
 
 TEST(Collection, EndsAfterFourteenSilentAttemptsInARowAndProcessesEventsAfterEach) {
@@ -90,10 +159,44 @@ TEST(Collection, EndsAfterFourteenSilentAttemptsInARowAndProcessesEventsAfterEac
   for (const Case& c : cases) {
     Script s{c.script};
     int handled = 0, pumped = 0;
-    const int attempts = collectLoop([&] { return s.receive(); }, [&](const std::string&) { ++handled; }, [&] { ++pumped; });
+    const int attempts = collectLoop(
+        [&] { return s.receive(); },
+        [&](const Datagram&) {
+          ++handled;
+          return true;
+        },
+        [&] { ++pumped; });
     EXPECT_EQ(attempts, c.attempts);
     EXPECT_EQ(handled, c.handled);
     EXPECT_EQ(pumped, c.attempts);
+  }
+}
+
+TEST(Collection, EndsAtItsTimeBoundOrWithAFullListHoweverTheRepliesKeepComing) {
+  struct Case {
+    const char* what;
+    int msPerAttempt;  // on the test's clock
+    int fullAfter;     // replies until the list is full; 0 for never
+    int attempts;
+  };
+  const std::vector<Case> cases{
+      {"a reply every millisecond", 1, 0, kCollectMaxMs},
+      {"a reply every 25 ms", 25, 0, kCollectMaxMs / 25},
+      {"a reply every 7 ms", 7, 0, (kCollectMaxMs + 6) / 7},
+      {"the list full after 5 replies", 1, 5, 5},
+  };
+  for (const Case& c : cases) {
+    std::int64_t now = 0;
+    int handled = 0;
+    const int attempts = collectLoop(
+        [&] {
+          now += c.msPerAttempt;
+          return std::optional<Datagram>(Datagram{"r", "10.0.0.5"});
+        },
+        [&](const Datagram&) { return ++handled != c.fullAfter; },
+        {}, [&] { return now; });
+    EXPECT_EQ(attempts, c.attempts) << c.what;
+    EXPECT_EQ(handled, c.attempts) << c.what;
   }
 }
 
@@ -158,6 +261,17 @@ struct LoopbackHost {
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   }
   ~LoopbackHost() { ::close(fd); }
+  // The next request, and where it came from.
+  std::pair<std::string, sockaddr_in> take() {
+    char buf[1024];
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    const ssize_t n = ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+    return {n < 0 ? std::string() : std::string(buf, static_cast<size_t>(n)), from};
+  }
+  void send(const sockaddr_in& to, const std::string& datagram) {
+    ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  }
   // The next request and where it came from; answers it with each of the replies.
   std::string answer(const std::vector<std::string>& replies) {
     char buf[1024];
@@ -184,10 +298,32 @@ TEST(DiscoverySocket, SendsTheRequestToEveryDestinationAndReceivesRepliesCutAt57
   EXPECT_EQ(host.answer({"   ", longReply}), "vxClSessionRequest");
   // A datagram of blanks is no reply; the next one is cut to the buffer.
   EXPECT_EQ(d.receive(1000), std::nullopt);
-  const std::optional<std::string> got = d.receive(1000);
+  const std::optional<Datagram> got = d.receive(1000);
   ASSERT_TRUE(got);
-  EXPECT_EQ(got->size(), kReplyBufferBytes);
-  EXPECT_EQ(got->substr(0, 20), longReply.substr(0, 20));
+  EXPECT_EQ(got->bytes.size(), kReplyBufferBytes);
+  EXPECT_EQ(got->bytes.substr(0, 20), longReply.substr(0, 20));
+  EXPECT_EQ(got->source, "127.0.0.3");
+  EXPECT_EQ(d.receive(kReceiveTimeoutMs), std::nullopt);
+}
+
+TEST(DiscoverySocket, AReplyToTheLastRequestNeverReachesTheNextCollection) {
+  LoopbackHost host;
+  UdpDiscovery d(host.port, {"127.0.0.3"}, "127.0.0.2");
+  ASSERT_TRUE(d.open());
+  ASSERT_EQ(d.sendRequest().outcome, SendOutcome::sent);
+  const auto [request1, from1] = host.take();
+  ASSERT_EQ(request1, "vxClSessionRequest");
+  EXPECT_EQ(d.receive(kReceiveTimeoutMs), std::nullopt);  // the collection ended in silence
+  // The host answers late: one reply is there before the next request, one comes after it.
+  host.send(from1, "late 1");
+  ASSERT_EQ(d.sendRequest().outcome, SendOutcome::sent);
+  const auto [request2, from2] = host.take();
+  ASSERT_EQ(request2, "vxClSessionRequest");
+  host.send(from1, "late 2");
+  host.send(from2, "fresh");
+  const std::optional<Datagram> got = d.receive(1000);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->bytes, "fresh");
   EXPECT_EQ(d.receive(kReceiveTimeoutMs), std::nullopt);
 }
 
@@ -251,6 +387,26 @@ TEST(Ping, LoopbackAnswersWhereTheSystemAllowsAnEchoAndElseKeepsNoTime) {
     EXPECT_EQ(table.rows()[0].ping, std::to_string(replies.back().ms) + "ms");
   }
   EXPECT_GE(waits, kPingRequests);
+}
+
+TEST(Ping, ManyAddressesArePingedAtOnceEachAsOneSeries) {
+  std::vector<EchoReply> replies;
+  int waits = 0;
+  // 127.0.0.1 named twice is one series; "1.2.3" is no address.
+  pingHosts({"127.0.0.1", "127.0.0.2", "1.2.3", "127.0.0.1"}, [&](const EchoReply& r) { replies.push_back(r); },
+            [&] { ++waits; });
+  std::map<std::string, int> perAddress;
+  for (const EchoReply& r : replies) {
+    ++perAddress[r.source];
+    EXPECT_GE(r.ms, 0);
+    EXPECT_LT(r.ms, kPingTimeoutMs);
+  }
+  if (IcmpEcho().mode() == EchoMode::none) {
+    EXPECT_TRUE(replies.empty());
+  } else {
+    EXPECT_EQ(perAddress, (std::map<std::string, int>{{"127.0.0.1", kPingRequests}, {"127.0.0.2", kPingRequests}}));
+    EXPECT_GE(waits, kPingRequests);  // after every round
+  }
 }
 
 TEST(Ping, AnAddressThatIsNoneGetsNoEcho) {

@@ -100,8 +100,20 @@ struct Opened {
 struct FailingChannel : DiscoveryChannel {
   explicit FailingChannel(SendResult r) : result(std::move(r)) {}
   SendResult sendRequest() override { return result; }
-  std::optional<std::string> receive(int) override { return std::nullopt; }
+  std::optional<Datagram> receive(int) override { return std::nullopt; }
   SendResult result;
+};
+
+// A discovery socket that receives the given datagrams, one per attempt, then nothing.
+struct ScriptedChannel : DiscoveryChannel {
+  explicit ScriptedChannel(std::vector<Datagram> d) : datagrams(std::move(d)) {}
+  SendResult sendRequest() override { return {}; }
+  std::optional<Datagram> receive(int) override {
+    if (next >= datagrams.size()) return std::nullopt;
+    return datagrams[next++];
+  }
+  std::vector<Datagram> datagrams;
+  size_t next = 0;
 };
 
 class SessionList : public SettingsFolderTest {
@@ -114,10 +126,12 @@ class SessionList : public SettingsFolderTest {
     settings("");
     FRM_ip = &ipDialog;
     list.setNetwork({"127.0.0.2", std::vector<std::string>{"127.0.0.3"}});
-    list.setPinger([this](const std::string& address, const std::function<void(const EchoReply&)>& onReply,
+    list.setPinger([this](const std::vector<std::string>& addresses, const std::function<void(const EchoReply&)>& onReply,
                           const std::function<void()>&) {
-      pinged.push_back(address);
-      if (address == "127.0.0.3") onReply({"127.0.0.3", 7});
+      for (const std::string& address : addresses) {
+        pinged.push_back(address);
+        if (address == "127.0.0.3") onReply({"127.0.0.3", 7});
+      }
     });
     setClientLobbyOpener([this](const std::string& session, int id, const std::string& host) {
       opened.push_back({session, id, host});
@@ -186,6 +200,42 @@ TEST_F(SessionList, ListsTheHostWithItsPingAndJoinsIt) {
   EXPECT_FALSE(list.TME_main.isActive());
   QTcpServer lobbyPort;
   EXPECT_TRUE(lobbyPort.listen(QHostAddress("127.0.0.2"), static_cast<quint16>(port)));
+}
+
+// A flood of replies once kept the list collecting for minutes and pinging each of hundreds of
+// addresses for up to 1.5 s in the middle of it.
+TEST_F(SessionList, AFloodOfRepliesListsAtMostTheRowLimitAndPingsEachRowOnceAfterTheCollection) {
+  std::vector<Datagram> flood;
+  auto address = [](size_t k) { return "10.1." + std::to_string(k / 250) + "." + std::to_string(1 + k % 250); };
+  // The first host answers twice, naming two of its addresses; it is one row.
+  flood.push_back({"vxSession,s0, m, 8,1, 10.9.0.1, open", address(0)});
+  for (size_t k = 0; k < 1000; ++k) flood.push_back({"vxSession,s" + std::to_string(k) + ", m, 8,1, " + address(k) + ", open", address(k)});
+  list.setChannelFactory([&](int) { return std::make_unique<ScriptedChannel>(flood); });
+  int pings = 0;
+  int rowsWhenPinged = -1;
+  std::vector<std::string> addresses;
+  list.setPinger([&](const std::vector<std::string>& to, const std::function<void(const EchoReply&)>& onReply,
+                     const std::function<void()>&) {
+    ++pings;
+    rowsWhenPinged = list.LSV_sessions->topLevelItemCount();
+    addresses = to;
+    // Echoes come back in any order.
+    for (size_t i = to.size(); i-- > 0;) onReply({to[i], static_cast<int>(i)});
+  });
+  list.prepare();
+  ASSERT_TRUE(list.refreshSessions());
+  const int rows = static_cast<int>(kMaxSessionRows);
+  ASSERT_EQ(list.LSV_sessions->topLevelItemCount(), rows);
+  EXPECT_EQ(row(0), (std::vector<std::string>{"1", "s0", "m", "1/8", "0ms", "10.9.0.1", "open"}));
+  EXPECT_EQ(row(1)[5], address(1));
+  EXPECT_EQ(pings, 1);
+  EXPECT_EQ(rowsWhenPinged, rows);
+  ASSERT_EQ(addresses.size(), kMaxSessionRows);
+  for (int i = 0; i < rows; ++i) {
+    EXPECT_EQ(addresses[static_cast<size_t>(i)], row(i)[5]);
+    EXPECT_EQ(row(i)[4], std::to_string(i) + "ms") << i;
+  }
+  EXPECT_EQ(list.BTN_refresh->text(), "Refresh");
 }
 
 TEST_F(SessionList, AnEmptyListSaysWhyInOneLineOrNothingWithoutTheText) {
