@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QObject>
-#include <QThread>
 
 #include <memory>
 #include <mutex>
@@ -11,60 +9,13 @@
 
 #include "multiplayer/lobbyOutbox.h"
 #include "multiplayer/lobbyTransport.h"
-#include "stalledListener.h"
+#include "testPeers.h"
 #include "testSupport.h"
 
 // The outbox on loopback: every peer on an address of its own and one common port, as on a LAN.
 using namespace lobby;
 
 namespace {
-
-struct Recorder {
-  std::mutex mutex;
-  std::vector<std::string> lines;
-  LineHandler handler() {
-    return [this](const std::string& sender, const std::string& line) {
-      std::lock_guard<std::mutex> lock(mutex);
-      lines.push_back(sender + " " + line);
-    };
-  }
-  std::vector<std::string> seen() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return lines;
-  }
-};
-
-// A peer's command server accepting on a thread of its own, as on another machine: the test's own
-// thread may wait without holding up the peer.
-class RemotePeer {
- public:
-  RemotePeer(const char* address, LineHandler handler) {
-    thread_.start();
-    context_.moveToThread(&thread_);
-    QMetaObject::invokeMethod(
-        &context_,
-        [&] {
-          server_ = std::make_unique<CommandServer>(std::move(handler));
-          started_ = server_->start(Endpoint{0, address});
-        },
-        Qt::BlockingQueuedConnection);
-  }
-  ~RemotePeer() {
-    QMetaObject::invokeMethod(&context_, [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
-  }
-  bool started() const { return started_; }
-  int port() const { return server_->port(); }
-  long served() const { return server_->connectionsServed(); }
-  int active() const { return server_->activeConnections(); }
-
- private:
-  QThread thread_;
-  QObject context_;
-  std::unique_ptr<CommandServer> server_;
-  bool started_ = false;
-};
 
 Outgoing toEach(std::vector<std::string> to, std::string line) {
   return Outgoing{Delivery::sendToClients, std::move(to), {std::move(line)}};

@@ -30,7 +30,7 @@
 #include "multiplayer/lobbyTransport.h"
 #include "effectText.h"
 #include "peerSteps.h"
-#include "stalledListener.h"
+#include "testPeers.h"
 #include "testSupport.h"
 
 // Everything here stays on loopback. Each peer has an address of its own in 127.0.0.0/8, as each
@@ -41,22 +41,6 @@ namespace {
 
 constexpr const char* kVersion = "1.2.3.4";
 
-
-// A handler that records its lines, for the server's own behaviour.
-struct Recorder {
-  std::mutex mutex;
-  std::vector<std::string> lines;
-  LineHandler handler() {
-    return [this](const std::string& sender, const std::string& line) {
-      std::lock_guard<std::mutex> lock(mutex);
-      lines.push_back(sender + " " + line);
-    };
-  }
-  std::vector<std::string> seen() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return lines;
-  }
-};
 
 // One front end: its address, its lobby (or joiner) state, its queue and the effects drained from it on
 // this thread by the 15 ms pump, as text.

@@ -38,7 +38,7 @@
 #include "shell/gameResoruces.h"
 #include "shell/menuPictures.h"
 #include "shell/menuServices.h"
-#include "stalledListener.h"
+#include "testPeers.h"
 #include "testSupport.h"
 
 // The lobby window on real sockets, as host or as client, with a scripted peer on a loopback address
@@ -245,7 +245,7 @@ TEST_F(Lobby, AHostsFloodRaisesOneBoxAtATimeAndTheChatKeepsItsRecentLines) {
 // admitted as quickly as ever.
 TEST_F(Lobby, AMemberThatDroppedOffHoldsUpNeitherTheChatNorAJoin) {
   ASSERT_TRUE(open(true));
-  StalledListener gone("127.0.0.4", peer->ep.port);
+  lobby::StalledListener gone("127.0.0.4", peer->ep.port);
   // Far longer than the waits below: anything that waited for the gone member would miss them.
   lobbyWindow.connectTimeoutMs = 30000;
   lobbyWindow.editState([](lobby::LobbyState& s) {
