@@ -8,6 +8,8 @@ namespace lobby {
 
 namespace {
 
+constexpr int kEndFlushMs = 1000;
+
 // A message we give up before it was tried is logged as a send that failed, under the code its mode
 // has for a failed write (every mode has one).
 void logDropped(const SendCodes& codes, const char* why) {
@@ -19,7 +21,8 @@ void logDropped(const SendCodes& codes, const char* why) {
 Outbox::Outbox(OutboxBounds bounds) : bounds_(bounds) {}
 
 Outbox::~Outbox() {
-  flush(kConnectTimeoutMs);
+  // Live peers get what is left within milliseconds; one that has gone is not waited for long.
+  flush(kEndFlushMs);
   std::map<Key, std::unique_ptr<Queue>> queues;
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -44,7 +44,8 @@ struct OutboxBounds {
 class Outbox {
  public:
   explicit Outbox(OutboxBounds bounds = {});
-  // Gives queued lines up to `kConnectTimeoutMs` to leave, then drops the rest.
+  // Gives queued lines a second to leave, then drops the rest; a connection under way ends with its
+  // time-outs.
   ~Outbox();
   Outbox(const Outbox&) = delete;
   Outbox& operator=(const Outbox&) = delete;
