@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <QHostAddress>
-#include <QObject>
 #include <QTcpSocket>
 #include <QThread>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,37 +36,64 @@ struct Recorder {
 };
 
 // A peer's command server accepting on a thread of its own, as on another machine: the test's own
-// thread may wait without holding up the peer.
-class RemotePeer {
+// thread may wait without holding up the peer. The thread makes, serves and ends its server itself
+// and reports through a lock of ours, which the thread checker sees (it cannot see Qt's own).
+class RemotePeer : public QThread {
  public:
-  RemotePeer(const char* address, LineHandler handler) {
-    thread_.start();
-    context_.moveToThread(&thread_);
-    QMetaObject::invokeMethod(
-        &context_,
-        [&] {
-          server_ = std::make_unique<CommandServer>(std::move(handler));
-          started_ = server_->start(Endpoint{0, address});
-        },
-        Qt::BlockingQueuedConnection);
+  RemotePeer(const char* address, LineHandler handler) : address_(address), handler_(std::move(handler)) {
+    start();
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait(lock, [this] { return state_ != State::starting; });
   }
-  ~RemotePeer() {
-    QMetaObject::invokeMethod(&context_, [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
+  ~RemotePeer() override {
+    quit();
+    wait();
+    std::lock_guard<std::mutex> lock(mutex_);  // the thread's last words, seen
   }
-  bool started() const { return started_; }
-  int port() const { return server_->port(); }
-  long served() const { return server_->connectionsServed(); }
-  int active() const { return server_->activeConnections(); }
+  bool started() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return state_ == State::serving;
+  }
+  int port() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return port_;
+  }
+  long served() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return server_ ? server_->connectionsServed() : 0;
+  }
+  int active() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return server_ ? server_->activeConnections() : 0;
+  }
+
+ protected:
+  void run() override {
+    CommandServer server(handler_);
+    const bool ok = server.start(Endpoint{0, address_});
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      state_ = ok ? State::serving : State::failed;
+      port_ = server.port();
+      server_ = &server;
+    }
+    ready_.notify_all();
+    if (ok) exec();
+    server.stop();
+    std::lock_guard<std::mutex> lock(mutex_);
+    server_ = nullptr;
+  }
 
  private:
-  QThread thread_;
-  QObject context_;
-  std::unique_ptr<CommandServer> server_;
-  bool started_ = false;
+  enum class State { starting, serving, failed };
+  const std::string address_;
+  const LineHandler handler_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  State state_ = State::starting;
+  int port_ = 0;
+  CommandServer* server_ = nullptr;
 };
-
 
 // A peer whose packets go nowhere, as one that dropped off the LAN: a listening socket that never
 // accepts, its one-place queue filled, so the next connect attempt to it hangs in the handshake until
