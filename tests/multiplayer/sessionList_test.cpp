@@ -288,6 +288,31 @@ TEST_F(SessionList, ATakenPortIsLoggedAndNoDiscoverySocketIsOpened) {
   EXPECT_NE(folder.log().find("[106]"), std::string::npos);
 }
 
+// A stranger on the LAN speaks to a list that asked nobody, then to one that asked another host: no
+// lobby opens, nothing is written and a burst of refusals raises no box; the host asked still counts.
+TEST_F(SessionList, AStrangersAnswersMoveNothing) {
+  ScriptedHost host(port);
+  ASSERT_TRUE(host.serve({}));
+  list.prepare();
+  std::vector<std::string> lines{"vx_playerEnterOk trap", "vx_playerId 2"};
+  for (int i = 0; i < 30; ++i) lines.push_back("vx_playerEnterNo 0");
+  // Each block returns once the list has handled the whole of it.
+  auto say = [&](const char* from, const std::vector<std::string>& block) {
+    ASSERT_FALSE(transmit(Endpoint{port, from, 1000}, "127.0.0.2", frameLines(block), true).has_value());
+    list.TME_mainTimer();
+  };
+  say("127.0.0.5", lines);
+  addRow("open");
+  list.joinSelected();  // asks 127.0.0.3
+  say("127.0.0.5", lines);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(folder.read("varnix.ini").find("last_ip"), std::string::npos);
+  say("127.0.0.3", {"vx_playerEnterNo 3"});
+  EXPECT_EQ(messages(), std::vector<std::string>{"m113"});
+  EXPECT_EQ(host.seen(), std::vector<std::string>{std::string("vx_playerCanEnter joe,") + menuVersion});
+}
+
 TEST_F(SessionList, ASessionThatIsNotOpenIsNotAsked) {
   ScriptedHost host(port);
   ASSERT_TRUE(host.serve({}));
