@@ -597,11 +597,11 @@ class CommandListener : public QObject {
         conn->fd = queued_.front();
         conn->lastBytesMs = nowMs();
         queued_.pop_front();
-        served_list_.push_back(conn);
+        serving_.push_back(conn);
         lock.unlock();
         serveConnection(*conn, handler_, bounds_, stopping_);
         lock.lock();
-        std::erase(served_list_, conn);
+        std::erase(serving_, conn);
         ::close(conn->fd);
         --active_;
         ++served_;
@@ -624,7 +624,7 @@ class CommandListener : public QObject {
   bool displaceLongestWaiting() {
     std::lock_guard<std::mutex> lock(mutex_);
     Served* longest = nullptr;
-    for (const auto& c : served_list_) {
+    for (const auto& c : serving_) {
       if (c->handling || c->displaced) continue;
       if (!longest || c->lastBytesMs < longest->lastBytesMs) longest = c.get();
     }
@@ -666,7 +666,7 @@ class CommandListener : public QObject {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<int> queued_;  // accepted, waiting for a thread
-  std::vector<std::shared_ptr<Served>> served_list_;  // being served now
+  std::vector<std::shared_ptr<Served>> serving_;  // being served now
   int spare_ = 0;  // threads waiting for a connection
   std::atomic<bool> stopping_{false};
   std::atomic<bool> paused_{false};  // not accepting for want of a place
