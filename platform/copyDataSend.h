@@ -1,6 +1,8 @@
 #pragma once
+#ifndef _WIN32
 #include <sys/types.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <string>
@@ -15,7 +17,17 @@
 // exact title is found. Both ends also ask the kernel who is at the other end (SO_PEERCRED) and talk
 // to their own user only. A record on the wire is dwData (u32 little-endian), cbData (u32
 // little-endian) and cbData bytes; the endpoint answers with a 4-byte result once its handler has run.
+//
+// The Windows plug-in (Pontel.dll, under Wine) cannot reach a socket file: Wine's Winsock has none. Its
+// sender (copyDataSendWin.cpp) reaches the menu over loopback TCP instead, with a token the menu hands
+// to the engine it starts; there the socket-path functions below do not exist and the user arguments
+// are not looked at.
 namespace platform {
+
+#ifdef _WIN32
+// Windows has no user ids; the token stands in for the check of the peer's user.
+using uid_t = unsigned;
+#endif
 
 // Optional environment variable: when set, its text becomes part of every endpoint name, so a test run
 // (and the engine it starts, which inherits the variable) meets only its own endpoints and never a menu
@@ -44,7 +56,7 @@ inline constexpr uid_t copyDataOwnUser = uid_t(-1);
 // Sends one record to the endpoint titled title (exact bytes, zero-terminated) and waits for its answer,
 // the whole call bounded by timeoutMs: connecting, sending and waiting. The answer itself is not looked
 // at. Never raises SIGPIPE, so an endpoint vanishing mid-send cannot kill the caller. On
-// copyDataFailed, errno holds the system's error. The listener must run as listenerUid, our own
+// copyDataFailed, errno holds the system's error (on Windows, WSAGetLastError()). The listener must run as listenerUid, our own
 // effective user unless a test pretends otherwise; any other gets not a byte of the record.
 int sendCopyData(const char* title, uint32_t dwData, const void* data, uint32_t cbData,
                  int timeoutMs = 450, uid_t listenerUid = copyDataOwnUser);

@@ -18,9 +18,13 @@ VARNIX_PACKAGES=(
 
 # The test that reads our files through the Windows profile API, as the engine does: the cross
 # compiler for its small Windows program (the win32-thread flavour alone; the posix one is not used)
-# and the 64-bit Wine that runs it. Some 900 MB installed, so only for the tests, not for run.sh.
+# and the 64-bit Wine that runs it. The Windows plug-in, Pontel.dll: the C++ cross compilers and
+# binutils for 32-bit Windows (what the engine loads) and 64-bit Windows (what the tests run under
+# wine64). Over a gigabyte installed, so only for the tests, not for run.sh; without them the build skips
+# Pontel.dll.
 VARNIX_TEST_PACKAGES=(
-  gcc-mingw-w64-x86-64-win32
+  gcc-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
+  gcc-mingw-w64-i686-win32 g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
   wine64
 )
 
