@@ -1,6 +1,7 @@
 #include "engine/exec.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/fileOps.h"
 #include "platform/launchProcess.h"
@@ -20,6 +21,39 @@ EngineLauncher& launcher() {
 ProcessNamesSource& namesSource() {
   static ProcessNamesSource s;
   return s;
+}
+
+// The engine the real game ships is a Windows program; it runs under Wine, which Debian packages.
+constexpr const char* wineMissing =
+    "The engine is a Windows program and needs wine, which is not on PATH: install wine (Debian package "
+    "wine, or wine64 for 64-bit only)";
+
+// What is started for an engine file: the file itself, or wine with the file in front of the arguments.
+struct EngineStart {
+  std::string program;
+  std::vector<std::string> args;
+  std::vector<std::string> environment;
+};
+
+std::optional<EngineStart> engineStart(const std::string& file, std::vector<std::string> args, std::string& error) {
+  if (!platform::isWindowsProgram(file)) return EngineStart{file, std::move(args), {}};
+  std::string wine = platform::findOnPath("wine");
+  if (wine.empty()) {
+    error = wineMissing;
+    return std::nullopt;
+  }
+  // Wine's sockets know no socket files, so the plug-in comes back over loopback, and only with the
+  // token of this start. Both travel in the engine's environment alone, which Wine hands on to the
+  // Windows program and nobody but our own user can read.
+  std::string why;
+  const std::optional<EngineChannel> channel = openEngineChannel(why);
+  if (!channel) {
+    error = "The engine's notifications would not reach the menu: " + why;
+    return std::nullopt;
+  }
+  args.insert(args.begin(), file);
+  return EngineStart{std::move(wine), std::move(args),
+                     {"VARNIX_MENU_PORT=" + std::to_string(channel->port), "VARNIX_MENU_TOKEN=" + channel->token}};
 }
 
 const char* pick(int value, std::initializer_list<const char*> byValue) {
@@ -111,12 +145,13 @@ bool engineLaunch(const std::string& file, const std::string& parameters) {
   if (const IniSession ini; ini.opened()) iniWriteInteger("server", "run", 0);
 
   std::string error;
-  const std::vector<std::string> args = platform::splitAtBlanks(parameters);
+  const std::optional<EngineStart> start = engineStart(file, platform::splitAtBlanks(parameters), error);
   const std::string& workingDir = platform::programFolder();
   // Before the start, so that the game's window, when it appears, may already come over the menu.
   engineInFront(true);
-  const bool started = launcher() ? launcher()(file, args, workingDir, error)
-                                  : platform::launchProcess(file, args, workingDir, error);
+  const bool started =
+      start && (launcher() ? launcher()(start->program, start->args, workingDir, error)
+                           : platform::launchProcess(start->program, start->args, workingDir, start->environment, error));
   if (!started) {
     engineInFront(false);
     settings::errorLog(error);

@@ -24,7 +24,11 @@ std::string clientParameters(int level);
 std::string engineOptions();
 
 // Writes [server] run = 0 for the game, then starts file with the parameters split at blanks and the
-// program folder as working directory. On success the menu music stops (unless noMusic) and the menu
+// program folder as working directory. A Windows program (its file begins with "MZ") is started as
+// the first argument of wine, found on PATH, with the same arguments after it, and with
+// VARNIX_MENU_PORT and VARNIX_MENU_TOKEN in its environment: its plug-in's way back to the menu (see
+// openEngineChannel), with a token fresh for this start. Without wine nothing is started and what to
+// install is logged. On success the menu music stops (unless noMusic) and the menu
 // lets the engine's window in front of it until the engine's close notification; on failure the
 // system's error text is logged. True when the process was started.
 bool engineLaunch(const std::string& file, const std::string& parameters);
@@ -37,7 +41,8 @@ bool engineIsRunning();
 std::string enginePath();
 
 // What starts the process and what lists the running processes; platform::launchProcess and
-// platform::processNames() until replaced (tests). Each setter returns the one it replaced; an empty
+// platform::processNames() until replaced (tests). A launcher put in is given the program and arguments
+// (wine and the engine's, for a Windows engine) but not the environment, which only the real one passes. Each setter returns the one it replaced; an empty
 // function restores the real one.
 using EngineLauncher = std::function<bool(const std::string& file, const std::vector<std::string>& args,
                                           const std::string& workingDir, std::string& error)>;

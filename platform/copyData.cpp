@@ -86,7 +86,7 @@ class CopyDataConnection : public QObject {
   Q_OBJECT
 
  public:
-  CopyDataConnection(CopyDataEndpoint* endpoint, int fd) : QObject(endpoint), endpoint_(endpoint), fd_(fd) {
+  CopyDataConnection(CopyDataServer* endpoint, int fd) : QObject(endpoint), endpoint_(endpoint), fd_(fd) {
     endpoint->connections_.append(this);
     age_.start();
     // A deadline, not an idle timer: a peer that keeps sending a byte now and then must not hold its
@@ -124,10 +124,11 @@ class CopyDataConnection : public QObject {
   bool isBusy() const { return busy_; }
   qint64 ageMs() const { return age_.elapsed(); }
 
-  // A whole record is here, or being handled: this peer is a sender, not one that holds a place.
-  bool hasRecord() const {
+  // A whole record is here, or being handled, or the peer has shown it is none of ours: either way it
+  // is not one that merely holds a place.
+  bool hasRecord() {
     if (busy_) return true;
-    return parseCopyDataRecord(received()).status != CopyDataRecord::Status::incomplete;
+    return examine().status != CopyDataRecord::Status::incomplete;
   }
 
   // Takes in what the peer has sent so far and, when a record is whole, has it delivered from the
@@ -172,7 +173,8 @@ class CopyDataConnection : public QObject {
   // record is here: the record is then handled without another look at the socket first.
   void readAvailable(bool toTheEnd = false) {
     // Never hold more than one largest record: the rest waits in the socket until we get there.
-    const qsizetype limit = headerBytes + qsizetype(CopyDataEndpoint::maxRecordBytes);
+    // What a gate asks for is judged, and taken off, long before that.
+    const qsizetype limit = headerBytes + qsizetype(CopyDataServer::maxRecordBytes);
     char chunk[4096];
     while (!ended_ && buffer_.size() < limit && (toTheEnd || !hasRecord())) {
       const ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
@@ -191,10 +193,37 @@ class CopyDataConnection : public QObject {
     }
   }
 
+  // The record at the front of what the peer sent, once the peer is past the endpoint's gate; refused
+  // while the gate stays shut.
+  CopyDataRecord examine() {
+    if (!gatePassed_) {
+      CopyDataRecord shut;
+      shut.status = CopyDataRecord::Status::refused;
+      if (!endpoint_) return shut;
+      const CopyDataGate gate = endpoint_->openGate(received());
+      switch (gate.verdict) {
+        case CopyDataGate::Verdict::incomplete:
+          return {};
+        case CopyDataGate::Verdict::elsewhere:
+          elsewhere_ = true;
+          return shut;
+        case CopyDataGate::Verdict::refused:
+          return shut;
+        case CopyDataGate::Verdict::open:
+          break;
+      }
+      // Judged once: what the gate let in stays in, whatever the endpoint decides later.
+      buffer_.remove(0, qsizetype(gate.size));
+      gatePassed_ = true;
+    }
+    return parseCopyDataRecord(received());
+  }
+
   void deliverComplete() {
-    while (isOpen() && buffer_.size() >= headerBytes) {
-      CopyDataRecord record = parseCopyDataRecord(received());
+    while (isOpen() && (buffer_.size() >= headerBytes || !gatePassed_)) {
+      CopyDataRecord record = examine();
       if (record.status == CopyDataRecord::Status::refused || !endpoint_) {
+        if (elsewhere_) sendByte('N');
         drop();
         return;
       }
@@ -202,7 +231,8 @@ class CopyDataConnection : public QObject {
         // More of the record may already wait in the socket beyond what one read holds.
         readAvailable();
         if (!isOpen()) return;
-        record = parseCopyDataRecord(received());
+        record = examine();
+        if (record.status == CopyDataRecord::Status::refused) continue;
         if (record.status != CopyDataRecord::Status::whole) return;
       }
       const uint32_t dwData = record.dwData;
@@ -210,7 +240,12 @@ class CopyDataConnection : public QObject {
       buffer_.remove(0, qsizetype(record.size));
 
       // A copy of the handler: the handler may replace it or even destroy the endpoint.
-      CopyDataEndpoint::Handler handler = endpoint_->handler_;
+      CopyDataServer::Handler handler = endpoint_->handler_;
+      const bool once = endpoint_->answersOnce();
+      // Found, before the handler runs: it may take long (a dialog), and the sender waits only so long
+      // for its answer, but it must know at once that it reached us. A sender that is gone already
+      // still has its record handled, as it has at the socket file.
+      if (once) sendByte('Y');
       QPointer<CopyDataConnection> self(this);
       busy_ = true;
       if (notifier_) notifier_->setEnabled(false);
@@ -221,11 +256,20 @@ class CopyDataConnection : public QObject {
       if (!isOpen()) return;
       answer(result);
       if (!isOpen()) return;
+      if (once) {
+        drop();
+        return;
+      }
       // The next record has a deadline of its own, started once the peer has its answer.
       if (notifier_) {
         notifier_->setEnabled(true);
         deadline_.start(endpoint_ ? endpoint_->recordDeadlineMs_ : 0);
       }
+    }
+  }
+
+  void sendByte(char byte) {
+    while (::send(fd_, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno == EINTR) {
     }
   }
 
@@ -254,7 +298,7 @@ class CopyDataConnection : public QObject {
     fd_ = -1;
   }
 
-  QPointer<CopyDataEndpoint> endpoint_;
+  QPointer<CopyDataServer> endpoint_;
   int fd_;
   QSocketNotifier* notifier_ = nullptr;
   QTimer deadline_;
@@ -262,17 +306,19 @@ class CopyDataConnection : public QObject {
   QByteArray buffer_;
   bool busy_ = false;
   bool ended_ = false;
+  bool gatePassed_ = false;
+  bool elsewhere_ = false;
 };
 
-CopyDataEndpoint::CopyDataEndpoint(QObject* parent) : QObject(parent), peerUid_(::geteuid()) {
+CopyDataServer::CopyDataServer(QObject* parent) : QObject(parent) {
   resumeAccepting_.setSingleShot(true);
   connect(&resumeAccepting_, &QTimer::timeout, this, [this] {
     if (listenNotifier_) listenNotifier_->setEnabled(true);
   });
 }
 
-CopyDataEndpoint::~CopyDataEndpoint() {
-  unregister();
+CopyDataServer::~CopyDataServer() {
+  stopServing();
   // A connection whose handler is running right now (the endpoint was destroyed from inside it) must
   // outlive this destructor; it notices the missing endpoint and closes once the handler returns.
   const QList<CopyDataConnection*> connections = std::exchange(connections_, {});
@@ -284,6 +330,36 @@ CopyDataEndpoint::~CopyDataEndpoint() {
       delete c;
     }
   }
+}
+
+CopyDataGate CopyDataServer::openGate(std::string_view) const {
+  return {CopyDataGate::Verdict::open, 0};
+}
+
+void CopyDataServer::serve(int listenFd) {
+  stopServing();
+  listenFd_ = listenFd;
+  listenNotifier_ = new QSocketNotifier(listenFd_, QSocketNotifier::Read, this);
+  connect(listenNotifier_, &QSocketNotifier::activated, this, [this] { acceptPending(); });
+}
+
+void CopyDataServer::stopServing() {
+  if (listenFd_ < 0) return;
+  resumeAccepting_.stop();
+  delete listenNotifier_;
+  listenNotifier_ = nullptr;
+  ::close(listenFd_);
+  listenFd_ = -1;
+}
+
+CopyDataEndpoint::CopyDataEndpoint(QObject* parent) : CopyDataServer(parent), peerUid_(::geteuid()) {}
+
+CopyDataEndpoint::~CopyDataEndpoint() {
+  unregister();
+}
+
+bool CopyDataEndpoint::admits(int fd) const {
+  return peerIs(fd, peerUid_);
 }
 
 bool CopyDataEndpoint::setTitle(const QString& title) {
@@ -332,19 +408,13 @@ bool CopyDataEndpoint::listenAt(const std::string& path) {
     pathDevice_ = info.st_dev;
   }
   path_ = path;
-  listenFd_ = fd;
-  listenNotifier_ = new QSocketNotifier(listenFd_, QSocketNotifier::Read, this);
-  connect(listenNotifier_, &QSocketNotifier::activated, this, [this] { acceptPending(); });
+  serve(fd);
   return true;
 }
 
 void CopyDataEndpoint::unregister() {
-  if (listenFd_ < 0) return;
-  resumeAccepting_.stop();
-  delete listenNotifier_;
-  listenNotifier_ = nullptr;
-  ::close(listenFd_);
-  listenFd_ = -1;
+  if (!isListening()) return;
+  stopServing();
   // Only our own file: another endpoint may have taken the name since.
   struct stat info {};
   if (::lstat(path_.c_str(), &info) == 0 && info.st_ino == pathInode_ && info.st_dev == pathDevice_) {
@@ -353,7 +423,7 @@ void CopyDataEndpoint::unregister() {
   path_.clear();
 }
 
-void CopyDataEndpoint::forget(CopyDataConnection* connection) {
+void CopyDataServer::forget(CopyDataConnection* connection) {
   // A place is free: whoever waits in the queue may come in.
   if (connections_.removeOne(connection) && listenNotifier_) {
     resumeAccepting_.stop();
@@ -361,7 +431,7 @@ void CopyDataEndpoint::forget(CopyDataConnection* connection) {
   }
 }
 
-bool CopyDataEndpoint::makeRoom() {
+bool CopyDataServer::makeRoom() {
   for (CopyDataConnection* c : QList<CopyDataConnection*>(connections_)) {
     if (c->hasRecord() || c->ageMs() < displaceAfterMs) continue;
     // A last look before the peer loses its place: its record may have come in meanwhile.
@@ -374,7 +444,7 @@ bool CopyDataEndpoint::makeRoom() {
   return false;
 }
 
-void CopyDataEndpoint::acceptPending() {
+void CopyDataServer::acceptPending() {
   for (;;) {
     if (openConnections() >= maxConnections && !makeRoom()) {
       // Every place is held by a sender or a peer that just came: the rest waits in the queue until a
@@ -393,11 +463,11 @@ void CopyDataEndpoint::acceptPending() {
       }
       return;  // EAGAIN: the queue is empty
     }
-    if (!peerIs(fd, peerUid_)) {
+    if (!admits(fd)) {
       ::close(fd);
       continue;
     }
-    QPointer<CopyDataEndpoint> self(this);
+    QPointer<CopyDataServer> self(this);
     (new CopyDataConnection(this, fd))->start();
     // The handler may have destroyed the endpoint or taken it off its title.
     if (!self || listenFd_ < 0) return;

@@ -17,7 +17,8 @@ class QSocketNotifier;
 // The receiving half of the copy-data channel (the sender is copyDataSend.h): the engine's plug-in finds
 // the menu by its window title, so the main window registers an endpoint under its current title and
 // moves it whenever the title changes. The endpoint is a socket file in the user's private runtime
-// folder and serves processes of its own user only.
+// folder and serves processes of its own user only. A Windows engine under Wine cannot reach a socket
+// file; it has the loopback endpoint of copyDataLoopback.h, which shares everything below but the door.
 //
 // No peer may keep a real sender out: a record must be complete within a deadline from the connect,
 // however busily its bytes trickle in, and when every place is taken, the longest-waiting peer that has
@@ -40,7 +41,19 @@ struct CopyDataRecord {
 };
 CopyDataRecord parseCopyDataRecord(std::string_view received);
 
-class CopyDataEndpoint : public QObject {
+// What a peer must send before its first record, as an endpoint judges it.
+struct CopyDataGate {
+  // open: what came may be followed by records; refused: the peer is not one of ours and is dropped
+  // without a word; elsewhere: the peer seeks another window and hears 'N'.
+  enum class Verdict { incomplete, open, refused, elsewhere };
+  Verdict verdict = Verdict::incomplete;
+  size_t size = 0;  // what the gate took, when open
+};
+
+// What every copy-data endpoint shares: accepting peers, holding them to the bounds below, and handing
+// their records to the handler one after another on the endpoint's thread. An endpoint adds where it
+// listens, which peers it admits and what it asks of them before their records.
+class CopyDataServer : public QObject {
   Q_OBJECT
 
  public:
@@ -60,6 +73,52 @@ class CopyDataEndpoint : public QObject {
   // for any sender of ours to have written its record after connecting.
   static constexpr int displaceAfterMs = 50;
 
+  ~CopyDataServer() override;
+
+  bool isListening() const { return listenFd_ >= 0; }
+  QString errorString() const { return error_; }
+  // Peers being served right now.
+  int openConnections() const { return int(connections_.size()); }
+
+  void setHandler(Handler handler) { handler_ = std::move(handler); }
+  void setRecordDeadline(int ms) { recordDeadlineMs_ = ms; }
+
+ protected:
+  explicit CopyDataServer(QObject* parent);
+
+  // Accepts peers on fd, a non-blocking listening socket, which the server owns from now on.
+  void serve(int listenFd);
+  // Closes the listening socket; connections already accepted are still served.
+  void stopServing();
+
+  // Whether a peer just accepted on fd may stay.
+  virtual bool admits(int fd) const = 0;
+  // What the peer has sent so far, judged before its first record; by default nothing is asked.
+  virtual CopyDataGate openGate(std::string_view received) const;
+  // True: a peer has one record, hears 'Y' as soon as it is whole, then its answer, and is closed.
+  virtual bool answersOnce() const { return false; }
+
+  QString error_;
+
+ private:
+  friend class CopyDataConnection;
+
+  void acceptPending();
+  bool makeRoom();
+  void forget(CopyDataConnection* connection);
+
+  int listenFd_ = -1;
+  QSocketNotifier* listenNotifier_ = nullptr;
+  QTimer resumeAccepting_;
+  QList<CopyDataConnection*> connections_;  // oldest first
+  Handler handler_;
+  int recordDeadlineMs_ = defaultRecordDeadlineMs;
+};
+
+class CopyDataEndpoint : public CopyDataServer {
+  Q_OBJECT
+
+ public:
   explicit CopyDataEndpoint(QObject* parent = nullptr);
   ~CopyDataEndpoint() override;
 
@@ -73,37 +132,22 @@ class CopyDataEndpoint : public QObject {
   void unregister();
 
   QByteArray title() const { return title_; }
-  bool isListening() const { return listenFd_ >= 0; }
-  QString errorString() const { return error_; }
   // The socket file while listening.
   const std::string& socketPath() const { return path_; }
-  // Peers being served right now.
-  int openConnections() const { return int(connections_.size()); }
 
-  void setHandler(Handler handler) { handler_ = std::move(handler); }
-  void setRecordDeadline(int ms) { recordDeadlineMs_ = ms; }
   // The user whose processes may connect: our own effective user. Tests pretend to be another.
   void setPeerUid(uid_t uid) { peerUid_ = uid; }
 
- private:
-  friend class CopyDataConnection;
+ protected:
+  bool admits(int fd) const override;
 
+ private:
   bool listenAt(const std::string& path);
-  void acceptPending();
-  bool makeRoom();
-  void forget(CopyDataConnection* connection);
 
   QByteArray title_;
-  QString error_;
   std::string path_;
   ino_t pathInode_ = 0;
   dev_t pathDevice_ = 0;
-  int listenFd_ = -1;
-  QSocketNotifier* listenNotifier_ = nullptr;
-  QTimer resumeAccepting_;
-  QList<CopyDataConnection*> connections_;  // oldest first
-  Handler handler_;
-  int recordDeadlineMs_ = defaultRecordDeadlineMs;
   uid_t peerUid_;
 };
 

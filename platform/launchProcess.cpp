@@ -1,11 +1,15 @@
 #include "launchProcess.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <system_error>
 #include <thread>
 
@@ -49,6 +53,11 @@ void reapInBackground(pid_t pid) {
 
 bool launchProcess(const std::string& file, const std::vector<std::string>& args, const std::string& workingDir,
                    std::string& error) {
+  return launchProcess(file, args, workingDir, {}, error);
+}
+
+bool launchProcess(const std::string& file, const std::vector<std::string>& args, const std::string& workingDir,
+                   const std::vector<std::string>& environment, std::string& error) {
   SpawnSetup setup;
   int rc = posix_spawn_file_actions_init(&setup.actions);
   if (rc != 0) {
@@ -87,17 +96,66 @@ bool launchProcess(const std::string& file, const std::vector<std::string>& args
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
+  // Ours, less what is given anew, then what is given: one name never stands twice, so the child sees the
+  // value meant for it whichever of the two its C library would pick.
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) {
+    const std::string_view entry(*e);
+    const std::string_view name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const std::string& given : environment) {
+      replaced = replaced || (given.size() > name.size() && given.compare(0, name.size(), name) == 0 &&
+                              given[name.size()] == '=');
+    }
+    if (!replaced) envp.push_back(*e);
+  }
+  for (const std::string& given : environment) envp.push_back(const_cast<char*>(given.c_str()));
+  envp.push_back(nullptr);
+
   // glibc's posix_spawn returns only after the child has executed file (or failed to: a missing file,
   // no execute permission, a bad working directory all come back as the result), which is the moment
   // the process exists.
   pid_t pid = 0;
-  rc = posix_spawn(&pid, file.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
+  rc = posix_spawn(&pid, file.c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data());
   if (rc != 0) {
     error = systemErrorText(rc);
     return false;
   }
   reapInBackground(pid);
   return true;
+}
+
+std::string findOnPath(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  if (!path || name.empty() || name.find('/') != std::string_view::npos) return {};
+  std::string_view folders(path);
+  // A PATH of a few thousand folders at most; each step takes one.
+  while (!folders.empty()) {
+    const std::size_t colon = folders.find(':');
+    const std::string_view folder = folders.substr(0, colon);
+    folders = colon == std::string_view::npos ? std::string_view() : folders.substr(colon + 1);
+    if (folder.empty() || folder.front() != '/') continue;
+    std::string candidate(folder);
+    if (candidate.back() != '/') candidate += '/';
+    candidate += name;
+    struct stat info {};
+    if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+  }
+  return {};
+}
+
+bool isWindowsProgram(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char mark[2] = {};
+  ssize_t n;
+  do {
+    n = ::read(fd, mark, sizeof mark);
+  } while (n < 0 && errno == EINTR);
+  ::close(fd);
+  return n == 2 && mark[0] == 'M' && mark[1] == 'Z';
 }
 
 std::vector<std::string> splitAtBlanks(std::string_view text) {

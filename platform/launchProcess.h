@@ -13,6 +13,19 @@ namespace platform {
 // in the background so it never lingers as a zombie. On failure error holds the system's text.
 bool launchProcess(const std::string& file, const std::vector<std::string>& args, const std::string& workingDir,
                    std::string& error);
+// The same with environment, "NAME=value" entries, added to ours; an entry of ours by the same name gives
+// way to the one given.
+bool launchProcess(const std::string& file, const std::vector<std::string>& args, const std::string& workingDir,
+                   const std::vector<std::string>& environment, std::string& error);
+
+// The program called name as a shell would find it: the first executable file of that name in the
+// folders of PATH. Folders given relative to the working directory (an empty entry among them) are
+// passed over: what they hold depends on where we stand, and we stand in the program folder. Empty when
+// there is none.
+std::string findOnPath(std::string_view name);
+
+// True when file begins with "MZ", the mark every Windows program carries.
+bool isWindowsProgram(const std::string& file);
 
 // A parameter text split at blanks into arguments. A run of blanks separates two arguments and never
 // gives an empty one; nothing is quoted.

@@ -122,12 +122,18 @@ TFRM_main::TFRM_main(QWidget* parent) : QMainWindow(parent) {
   startPending = true;
   iniSetFile(platform::programPath("varnix.ini"));
 
-  notifications_.setHandler([this](uint32_t dwData, const QByteArray& bytes) { return handleCopyData(dwData, bytes); });
-  // The plug-in finds the menu by its current title, so the endpoint follows every change of it.
+  const auto handler = [this](uint32_t dwData, const QByteArray& bytes) { return handleCopyData(dwData, bytes); };
+  notifications_.setHandler(handler);
+  engineNotifications_.setHandler(handler);
+  // The plug-in finds the menu by its current title, so both endpoints follow every change of it.
   const auto listenUnder = [this](const QString& title) {
     if (!notifications_.setTitle(title)) {
       settings::errorLog("Could not listen for engine notifications: " +
                          notifications_.errorString().toStdString() + "\r\n");
+    }
+    if (!engineNotifications_.setTitle(title)) {
+      settings::errorLog("Could not listen for a Windows engine's notifications: " +
+                         engineNotifications_.errorString().toStdString() + "\r\n");
     }
   };
   listenUnder(windowTitle());
@@ -138,6 +144,18 @@ TFRM_main::TFRM_main(QWidget* parent) : QMainWindow(parent) {
   services.loadBackground = [this](const std::string& code) { loadBackground(code); };
   services.engineInFront = [this](bool inFront) {
     if (!menuFlags().noFullscreen) setAboveAll(this, !inFront);
+  };
+  services.openEngineChannel = [this](std::string& error) -> std::optional<EngineChannel> {
+    if (!engineNotifications_.isListening()) {
+      error = "not listening on loopback: " + engineNotifications_.errorString().toStdString();
+      return std::nullopt;
+    }
+    std::string token = engineNotifications_.issueToken();
+    if (token.empty()) {
+      error = engineNotifications_.errorString().toStdString();
+      return std::nullopt;
+    }
+    return EngineChannel{engineNotifications_.port(), std::move(token)};
   };
   setMainWindowServices(std::move(services));
   installMenuMusic();

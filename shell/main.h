@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/copyData.h"
+#include "platform/copyDataLoopback.h"
 
 class BackgroundPicture;
 class QAction;
@@ -86,6 +87,8 @@ class TFRM_main : public QMainWindow {
   void closeHandling();
 
   platform::CopyDataEndpoint notifications_;
+  // The same notifications from a Windows engine under Wine, which cannot reach a socket file.
+  platform::CopyDataLoopbackEndpoint engineNotifications_;
   bool handlingKey_ = false;
   bool painted_ = false;
   bool musicAfterFirstPaint_ = false;

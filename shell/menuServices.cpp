@@ -20,6 +20,10 @@ void setMusicHooks(std::function<void()> start, std::function<void()> stop) {
   installed.stopMusic = std::move(stop);
 }
 
+void setEngineChannelHook(std::function<std::optional<EngineChannel>(std::string& error)> open) {
+  installed.openEngineChannel = std::move(open);
+}
+
 void showUser(const std::string& name) {
   if (installed.showUser) installed.showUser(name);
 }
@@ -38,4 +42,10 @@ void stopMusic() {
 
 void engineInFront(bool inFront) {
   if (installed.engineInFront) installed.engineInFront(inFront);
+}
+
+std::optional<EngineChannel> openEngineChannel(std::string& error) {
+  if (installed.openEngineChannel) return installed.openEngineChannel(error);
+  error = "the menu has no endpoint for a Windows engine's notifications";
+  return std::nullopt;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,6 +33,15 @@ void stopMusic();
 // in front of the menu's full-screen window.
 void engineInFront(bool inFront);
 
+// The way back to the menu for an engine that cannot reach the socket file (a Windows one under Wine):
+// the port of the main window's loopback endpoint and a token for this start alone; tokens of earlier
+// starts count no more. Nothing, with error, when there is no such way.
+struct EngineChannel {
+  uint16_t port = 0;
+  std::string token;
+};
+std::optional<EngineChannel> openEngineChannel(std::string& error);
+
 // The main window installs what it does for the calls above.
 struct MainWindowServices {
   std::function<void(const std::string&)> showUser;
@@ -39,7 +49,10 @@ struct MainWindowServices {
   std::function<void()> startMusic;
   std::function<void()> stopMusic;
   std::function<void(bool)> engineInFront;
+  std::function<std::optional<EngineChannel>(std::string& error)> openEngineChannel;
 };
 void setMainWindowServices(MainWindowServices services);
 // Replaces only the music hooks, leaving the other services as they are.
 void setMusicHooks(std::function<void()> start, std::function<void()> stop);
+// Replaces only the engine channel, leaving the other services as they are.
+void setEngineChannelHook(std::function<std::optional<EngineChannel>(std::string& error)> open);

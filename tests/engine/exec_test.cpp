@@ -8,10 +8,13 @@
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "engine/exec.h"
+#include "platform/copyDataLoopback.h"
+#include "platform/fileOps.h"
 #include "platform/launchProcess.h"
 #include "platform/musicPlayer.h"
 #include "platform/processNames.h"
@@ -290,6 +293,141 @@ TEST_F(EngineTest, NoMusicLeavesThePlayerAlone) {
   engineRun(singleOnMap2, enginePath());
 
   ASSERT_EQ(launches.size(), 1u);
+  EXPECT_TRUE(music.isPlaying());
+  EXPECT_TRUE(music.calls().empty());
+}
+
+// The real game's engine is a Windows program: the launcher starts it through wine. A wine of the test's
+// own, first on PATH, records its working folder, its arguments and its environment.
+class WindowsEngine : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    defaults();
+    ASSERT_TRUE(tools.isValid());
+    const std::string bin = tools.path().toStdString();
+    const std::string out = folder.path("wine.txt");
+    std::string error;
+    ASSERT_TRUE(platform::writeFileAtomically(
+        bin + "/wine",
+        "#!/bin/sh\nenv > '" + out + ".env'\n{ pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" + out +
+            ".tmp' && mv '" + out + ".tmp' '" + out + "'\n",
+        error));
+    ASSERT_EQ(::chmod((bin + "/wine").c_str(), 0755), 0);
+    path.emplace("PATH", (bin + ":" + savedPath).c_str());
+    ASSERT_TRUE(endpoint.setTitle(QByteArray("varnix menu")));
+    setEngineChannelHook([this](std::string&) -> std::optional<EngineChannel> {
+      tokens.push_back(endpoint.issueToken());
+      return EngineChannel{endpoint.port(), tokens.back()};
+    });
+  }
+  void TearDown() override {
+    setEngineChannelHook({});
+    path.reset();
+    // Nothing we started may outlive the test, not even as a zombie.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ownChildren().empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(ownChildren().empty());
+    EngineTest::TearDown();
+  }
+  // A Windows program as far as its first bytes go; wine is the one to read it, not the kernel.
+  void windowsEngine() { folder.write("bin/acknex.exe", std::string("MZ\x90\0\3\0\0\0", 8)); }
+  // One variable of the environment wine was started with, when it is there.
+  std::optional<std::string> wineSaw(const std::string& name) const {
+    std::istringstream lines(folder.read("wine.txt.env"));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind(name + "=", 0) == 0) return line.substr(name.size() + 1);
+    }
+    return std::nullopt;
+  }
+  static std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  }
+
+  const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  QTemporaryDir tools;
+  std::optional<ScopedEnv> path;
+  platform::CopyDataLoopbackEndpoint endpoint;
+  std::vector<std::string> tokens;
+};
+
+TEST_F(WindowsEngine, StartsUnderWineWithTheSameArgumentsAndTheWayBack) {
+  windowsEngine();
+  // One left in our own environment (a menu started from a shell of an engine's) must give way.
+  const ScopedEnv stale("VARNIX_MENU_TOKEN", "00000000000000000000000000000000");
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    ::unlink(folder.path("wine.txt").c_str());
+    engineRun(singleOnMap2, enginePath());
+    ASSERT_TRUE(waitForFile(folder, "wine.txt"));
+
+    char real[PATH_MAX];
+    ASSERT_NE(::realpath(folder.path().c_str(), real), nullptr);
+    std::vector<std::string> expected{real, enginePath()};
+    for (const std::string& a : platform::splitAtBlanks(defaultCommandLine)) expected.push_back(a);
+    EXPECT_EQ(lines(folder.read("wine.txt")), expected);
+
+    ASSERT_EQ(tokens.size(), size_t(start + 1));
+    EXPECT_EQ(wineSaw("VARNIX_MENU_PORT"), std::to_string(endpoint.port()));
+    const std::optional<std::string> token = wineSaw("VARNIX_MENU_TOKEN");
+    ASSERT_TRUE(token);
+    EXPECT_EQ(*token, tokens.back());
+    EXPECT_EQ(token->size(), 32u);
+    EXPECT_EQ(token->find_first_not_of("0123456789abcdef"), std::string::npos) << *token;
+    // The rest of the environment goes along: Wine needs HOME, DISPLAY and the like.
+    EXPECT_EQ(wineSaw("PATH"), tools.path().toStdString() + ":" + savedPath);
+  }
+  EXPECT_NE(tokens[0], tokens[1]);
+  EXPECT_EQ(folder.log(), "");
+  EXPECT_FALSE(music.isPlaying());
+}
+
+// A launcher put in sees what is started: wine, then the engine and exactly the arguments of a native
+// start.
+TEST_F(WindowsEngine, ALauncherPutInIsGivenWineAndTheEngineInFrontOfTheArguments) {
+  windowsEngine();
+  recordLaunches();
+  engineRun(singleOnMap2, enginePath());
+  ASSERT_EQ(launches.size(), 1u);
+  EXPECT_EQ(launches[0].file, tools.path().toStdString() + "/wine");
+  std::vector<std::string> expected{enginePath()};
+  for (const std::string& a : platform::splitAtBlanks(defaultCommandLine)) expected.push_back(a);
+  EXPECT_EQ(launches[0].args, expected);
+  EXPECT_EQ(launches[0].workingDir, platform::programFolder());
+}
+
+TEST_F(WindowsEngine, ANativeEngineStartsAsItIsWithoutTheWayBack) {
+  const std::string out = folder.path("native.txt");
+  folder.write("bin/acknex.exe", "#!/bin/sh\nenv > '" + out + ".tmp' && mv '" + out + ".tmp' '" + out + "'\n");
+  ASSERT_EQ(::chmod(folder.path("bin/acknex.exe").c_str(), 0755), 0);
+  engineRun(singleOnMap2, enginePath());
+  ASSERT_TRUE(waitForFile(folder, "native.txt"));
+  EXPECT_EQ(folder.read("native.txt").find("VARNIX_MENU_"), std::string::npos);
+  EXPECT_FALSE(folder.exists("wine.txt"));
+  EXPECT_TRUE(tokens.empty());
+  EXPECT_EQ(folder.log(), "");
+}
+
+TEST_F(WindowsEngine, WithoutWineSaysWhatToInstallAndStartsNothing) {
+  windowsEngine();
+  recordLaunches();
+  // Only an empty folder to search: not even a wine the machine may have counts.
+  path.emplace("PATH", (tools.path().toStdString() + "/nothing-here").c_str());
+  engineRun(singleOnMap2, enginePath());
+
+  expectLoggedOnce(
+      "The engine is a Windows program and needs wine, which is not on PATH: install wine (Debian package wine, "
+      "or wine64 for 64-bit only)");
+  EXPECT_TRUE(launches.empty());
+  EXPECT_TRUE(tokens.empty());
+  EXPECT_TRUE(ownChildren().empty());
+  // As any failed start: the game's key is written, the music plays on.
+  EXPECT_EQ(stored("server", "run"), std::optional<std::string>("0"));
   EXPECT_TRUE(music.isPlaying());
   EXPECT_TRUE(music.calls().empty());
 }

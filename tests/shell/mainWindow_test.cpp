@@ -19,6 +19,10 @@
 #include <QTimer>
 #include <memory>
 #include <thread>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QThread>
@@ -684,6 +688,77 @@ TEST_F(EngineNotices, ArriveThroughTheEndpointNamedAfterTheTitle) {
   window->setWindowTitle("Varnix");
   const char text[] = "menuAcknexClose";
   EXPECT_EQ(platform::sendCopyData("varnix menu", 0, text, sizeof text, 450), 0);
+}
+
+// What a Windows plug-in hears from the menu's loopback endpoint for one record: everything until the
+// endpoint closes (bounded by a few seconds).
+std::string knockOnLoopback(uint16_t port, const std::string& token, const std::string& title,
+                            const std::string& text) {
+  const auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  const std::string record = token + le32(uint32_t(title.size())) + title + le32(0) +
+                             le32(uint32_t(text.size())) + text;
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  std::string heard = "(no connection)";
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0 &&
+      ::send(fd, record.data(), record.size(), MSG_NOSIGNAL) == ssize_t(record.size())) {
+    heard.clear();
+    for (int polls = 0; polls < 500; ++polls) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 10) != 1) continue;
+      char c[64];
+      const ssize_t n = ::recv(fd, c, sizeof c, 0);
+      if (n <= 0) break;
+      heard.append(c, size_t(n));
+    }
+  }
+  ::close(fd);
+  return heard;
+}
+
+// Knocks from a thread of its own while the window's event loop serves the endpoint.
+std::string knockWhileServing(uint16_t port, const std::string& token, const std::string& title,
+                              const std::string& text) {
+  std::string heard;
+  QEventLoop loop;
+  std::thread engine([&] {
+    heard = knockOnLoopback(port, token, title, text);
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+  loop.exec();
+  engine.join();
+  return heard;
+}
+
+// A Windows engine reaches the window through the loopback endpoint, with the token of its start and the
+// window's current title, and the notice changes the menu's state as through the socket file.
+TEST_F(EngineNotices, ArriveOverLoopbackUnderTheCurrentTitleWithTheStartsToken) {
+  window->setWindowTitle("varnix menu");
+  std::string error;
+  const std::optional<EngineChannel> channel = openEngineChannel(error);
+  ASSERT_TRUE(channel) << error;
+  ASSERT_EQ(channel->token.size(), 32u);
+  EXPECT_EQ(knockWhileServing(channel->port, channel->token, "varnix menu", std::string("menuAcknexStarted", 18)),
+            std::string("Y\0\0\0\0", 5));
+  EXPECT_TRUE(engineStarted);
+
+  // A localised title: the old one is answered "not here".
+  window->setWindowTitle("Varnix");
+  EXPECT_EQ(knockWhileServing(channel->port, channel->token, "varnix menu", "x"), "N");
+  // The next start's token replaces this one, on the same port.
+  const std::optional<EngineChannel> next = openEngineChannel(error);
+  ASSERT_TRUE(next) << error;
+  EXPECT_EQ(next->port, channel->port);
+  EXPECT_NE(next->token, channel->token);
+  EXPECT_EQ(knockWhileServing(channel->port, channel->token, "Varnix", std::string("menuAcknexClose", 16)), "");
+  EXPECT_TRUE(engineStarted);
+  EXPECT_EQ(knockWhileServing(next->port, next->token, "Varnix", std::string("menuAcknexClose", 16)),
+            std::string("Y\0\0\0\0", 5));
+  EXPECT_FALSE(engineStarted);
 }
 
 }  // namespace
