@@ -1,5 +1,7 @@
 #include "engine/exec.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -23,10 +25,16 @@ ProcessNamesSource& namesSource() {
   return s;
 }
 
-// The engine the real game ships is a Windows program; it runs under Wine, which Debian packages.
-constexpr const char* wineMissing =
-    "The engine is a Windows program and needs wine, which is not on PATH: install wine (Debian package "
-    "wine, or wine64 for 64-bit only)";
+// The engine the real game ships is a 32-bit Windows program; it runs under Wine, which Debian packages.
+// "wine" runs both kinds of program (given wine32 for the 32-bit ones); Debian's wine64 alone brings only
+// a loader for 64-bit programs, and not on PATH.
+constexpr const char* wineMissing32 =
+    "The engine is a 32-bit Windows program and needs wine, which is not on PATH: install the Debian packages "
+    "wine and wine32 (after dpkg --add-architecture i386)";
+constexpr const char* wineMissing64 =
+    "The engine is a Windows program and needs wine, which is not on PATH: install the Debian package wine, "
+    "or wine64 for 64-bit programs only";
+constexpr const char* debianWine64 = "/usr/lib/wine/wine64";
 
 // What is started for an engine file: the file itself, or wine with the file in front of the arguments.
 struct EngineStart {
@@ -35,11 +43,21 @@ struct EngineStart {
   std::vector<std::string> environment;
 };
 
-std::optional<EngineStart> engineStart(const std::string& file, std::vector<std::string> args, std::string& error) {
-  if (!platform::isWindowsProgram(file)) return EngineStart{file, std::move(args), {}};
+// The Wine that can run the engine, or empty.
+std::string wineFor(platform::WindowsProgram kind) {
   std::string wine = platform::findOnPath("wine");
+  if (!wine.empty() || kind != platform::WindowsProgram::bits64) return wine;
+  wine = platform::findOnPath("wine64");
+  if (wine.empty() && ::access(debianWine64, X_OK) == 0) wine = debianWine64;
+  return wine;
+}
+
+std::optional<EngineStart> engineStart(const std::string& file, std::vector<std::string> args, std::string& error) {
+  const platform::WindowsProgram kind = platform::windowsProgram(file);
+  if (kind == platform::WindowsProgram::none) return EngineStart{file, std::move(args), {}};
+  std::string wine = wineFor(kind);
   if (wine.empty()) {
-    error = wineMissing;
+    error = kind == platform::WindowsProgram::bits64 ? wineMissing64 : wineMissing32;
     return std::nullopt;
   }
   // Wine's sockets know no socket files, so the plug-in comes back over loopback, and only with the

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <system_error>
 #include <thread>
@@ -146,16 +148,28 @@ std::string findOnPath(std::string_view name) {
   return {};
 }
 
-bool isWindowsProgram(const std::string& file) {
+WindowsProgram windowsProgram(const std::string& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char mark[2] = {};
+  if (fd < 0) return WindowsProgram::none;
+  // The DOS header's "MZ", its pointer to the PE header at 0x3c, and the PE header's machine field.
+  unsigned char head[512] = {};
   ssize_t n;
   do {
-    n = ::read(fd, mark, sizeof mark);
+    n = ::pread(fd, head, sizeof head, 0);
   } while (n < 0 && errno == EINTR);
   ::close(fd);
-  return n == 2 && mark[0] == 'M' && mark[1] == 'Z';
+  if (n < 2 || head[0] != 'M' || head[1] != 'Z') return WindowsProgram::none;
+  if (n < 0x40) return WindowsProgram::unknown;
+  const std::uint32_t pe = head[0x3c] | head[0x3d] << 8 | head[0x3e] << 16 | std::uint32_t(head[0x3f]) << 24;
+  if (pe > static_cast<std::uint32_t>(n) - 6 || std::memcmp(head + pe, "PE\0\0", 4) != 0) return WindowsProgram::unknown;
+  const unsigned machine = head[pe + 4] | head[pe + 5] << 8;
+  if (machine == 0x14c) return WindowsProgram::bits32;
+  if (machine == 0x8664) return WindowsProgram::bits64;
+  return WindowsProgram::unknown;
+}
+
+bool isWindowsProgram(const std::string& file) {
+  return windowsProgram(file) != WindowsProgram::none;
 }
 
 std::vector<std::string> splitAtBlanks(std::string_view text) {

@@ -26,6 +26,10 @@ std::string findOnPath(std::string_view name);
 
 // True when file begins with "MZ", the mark every Windows program carries.
 bool isWindowsProgram(const std::string& file);
+// What kind of Windows program a file is, read from its headers: none (not one), 32-bit, 64-bit, or one
+// whose headers do not say (cut short, another machine).
+enum class WindowsProgram { none, bits32, bits64, unknown };
+WindowsProgram windowsProgram(const std::string& file);
 
 // A parameter text split at blanks into arguments. A run of blanks separates two arguments and never
 // gives an empty one; nothing is quoted.

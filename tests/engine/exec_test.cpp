@@ -420,9 +420,10 @@ TEST_F(WindowsEngine, WithoutWineSaysWhatToInstallAndStartsNothing) {
   path.emplace("PATH", (tools.path().toStdString() + "/nothing-here").c_str());
   engineRun(singleOnMap2, enginePath());
 
+  // Headers that do not say which kind count as the real engine's, a 32-bit one.
   expectLoggedOnce(
-      "The engine is a Windows program and needs wine, which is not on PATH: install wine (Debian package wine, "
-      "or wine64 for 64-bit only)");
+      "The engine is a 32-bit Windows program and needs wine, which is not on PATH: install the Debian packages "
+      "wine and wine32 (after dpkg --add-architecture i386)");
   EXPECT_TRUE(launches.empty());
   EXPECT_TRUE(tokens.empty());
   EXPECT_TRUE(ownChildren().empty());

@@ -35,6 +35,47 @@ TEST(SplitAtBlanks, RunsOfBlanksGiveNoEmptyArguments) {
   }
 }
 
+// Which Wine can start an engine depends on the kind of Windows program it is, read from its headers.
+TEST(WindowsProgram, TheKindComesFromTheHeaders) {
+  QTemporaryDir dir;
+  // A DOS header pointing at a PE header at 0x40 with the given machine.
+  auto pe = [](unsigned machine) {
+    std::string b(0x80, '\0');
+    b[0] = 'M';
+    b[1] = 'Z';
+    b[0x3c] = 0x40;
+    b.replace(0x40, 4, std::string("PE\0\0", 4));
+    b[0x44] = static_cast<char>(machine & 0xff);
+    b[0x45] = static_cast<char>(machine >> 8);
+    return b;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    platform::WindowsProgram kind;
+  } cases[] = {
+      {"i386", pe(0x14c), platform::WindowsProgram::bits32},
+      {"amd64", pe(0x8664), platform::WindowsProgram::bits64},
+      {"arm64", pe(0xaa64), platform::WindowsProgram::unknown},
+      {"cut short", std::string("MZ\x90\0", 4), platform::WindowsProgram::unknown},
+      {"PE pointer past the end", [&] {
+         std::string b = pe(0x14c);
+         b[0x3c] = 0x7e;
+         return b;
+       }(), platform::WindowsProgram::unknown},
+      {"a script", "#!/bin/sh\n", platform::WindowsProgram::none},
+      {"empty", "", platform::WindowsProgram::none},
+  };
+  for (const Case& c : cases) {
+    const std::string file = dir.filePath(c.name).toStdString();
+    std::string error;
+    ASSERT_TRUE(platform::writeFileAtomically(file, c.bytes, error)) << error;
+    EXPECT_EQ(platform::windowsProgram(file), c.kind) << c.name;
+    EXPECT_EQ(platform::isWindowsProgram(file), c.kind != platform::WindowsProgram::none) << c.name;
+  }
+  EXPECT_EQ(platform::windowsProgram(dir.filePath("missing").toStdString()), platform::WindowsProgram::none);
+}
+
 TEST(LaunchProcess, FailuresComeBackAsTheSystemsText) {
   QTemporaryDir dir;
   const std::string missingProgram = dir.path().toStdString() + "/nothing";
