@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The road of a real engine, a Windows program under Wine: the program folder gets the 64-bit Windows
+# stand-in and the 64-bit Pontel.dll (tools/windowsEngine.sh), the player starts a single-player game,
+# the menu starts the engine through Wine, the plug-in reports the start and the end over the menu's
+# loopback channel, and the won game earns its medal; the music stops for the game and comes back.
+# Skipped (77) where Wine or the cross-built Windows programs are missing.
+# usage: wineRoad_test.sh GAME_FOLDER SCREENSHOT_TOOL ARTEFACT_FOLDER BUILD_FOLDER TOOLS_FOLDER
+set -euo pipefail
+game=$1 shot=$2 artefacts=$3 build=$4 tools=$5
+
+find_wine() {  # NAME...: on PATH, or where Debian's wine64 keeps it
+  local name
+  for name in "$@"; do
+    command -v "$name" 2>/dev/null && return 0
+    [ -x "/usr/lib/wine/$name" ] && { echo "/usr/lib/wine/$name"; return 0; }
+  done
+  return 1
+}
+if [ -z "${VARNIX_WHOLE_DISPLAY:-}" ]; then
+  find_wine wine wine64 >/dev/null || { echo "skipped: no Wine"; exit 77; }
+  for f in "$build/tools/acknex/win64/acknex.exe" "$build/plugin/x64/Pontel.dll"; do
+    [ -f "$f" ] || { echo "skipped: $f was not built (no MinGW cross compiler)"; exit 77; }
+  done
+fi
+wine=$(find_wine wine wine64)
+wineserver=$(find_wine wineserver wineserver64)
+
+# The engine started by the menu inherits this: it wins at once and closes.
+export VARNIX_ACKNEX_SCRIPT=win,close VARNIX_TRACE_MUSIC=1
+source "$(dirname "$0")/lib.sh"
+
+# A Wine prefix of the test's own, its server's folder inside the test's folder too; made before the
+# menu starts, so the game does not wait for it. The server goes with the test.
+export WINEPREFIX=$work/wine WINEDEBUG=-all TMPDIR=$work/tmp
+mkdir -p "$TMPDIR"
+trap '"$wineserver" -k 2>/dev/null || true; cleanup' EXIT
+"$wine" wineboot --init >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; fail "no Wine prefix"; }
+"$tools/windowsEngine.sh" "$work/game" "$build" 64 >/dev/null || fail "the Windows engine could not be laid out"
+[ "$(head -c 2 "$work/game/bin/acknex.exe")" = "MZ" ] || fail "bin/acknex.exe is no Windows program"
+
+first_profile ace
+keys "$main" F6
+single=$(wait_window 'Singleplayer' 50) || fail "F6 did not open the single-player dialog"
+poll 100 no_engine_anywhere || true
+keys "$single" space   # Run has the focus
+
+# Wine's start takes a few seconds; the menu scores the game after its pause.
+for ((i = 0; i < 300; i++)); do
+  status=$(ini_value "$work/game/varnix.ini" single status)
+  [ -n "$status" ] && [ "$status" != "HusmmWztsFgnVaszSyNXMzuT" ] && break
+  sleep 0.1
+done
+grep -q -- "-d singleplayer -d level_1 -nx 100 -diag -d brennwick -pl ace" "$work/game/bin/acknex.log" ||
+  fail "the Windows engine was not started with the single-player command line: $(cat "$work/game/bin/acknex.log" 2>/dev/null)"
+[ -n "$status" ] && [ "$status" != "HusmmWztsFgnVaszSyNXMzuT" ] ||
+  fail "the won game left no medal (status '$status'); engine: $(cat "$work/game/bin/acknex.log" 2>/dev/null)"
+[ "$(ini_value "$work/game/varnix.ini" single result)" = "none" ] || fail "the win was not consumed"
+[ "$(ini_value "$work/game/profiles/ace.ini" single status)" = "$status" ] || fail "the profile does not hold the medal"
+music=$(grep '^music: ' "$work/menu.log" | tr '\n' ' ')
+case "$music" in
+  *"music: stopped music: playing ") ;;
+  *) fail "the menu music did not stop for the game and come back (player: $music)" ;;
+esac
+[ ! -s "$work/game/menuError.log" ] || fail "errors were logged"
+
+keys "$single" Escape
+wait_gone 'Singleplayer' 50 || fail "Esc did not close the single-player dialog"
+keys "$main" Escape
+question=$(wait_window 'Varnix' 30) || fail "Esc did not ask before leaving"
+keys "$question" Return
+wait_ended "$menu_pid" 50 || fail "the menu did not end after Yes"
+wait "$menu_pid" || fail "the menu ended with an error"
+echo "ok: a Windows engine under Wine reported its start and end, and the won game earned its medal"
