@@ -9,6 +9,7 @@
 #include <charconv>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -40,23 +41,38 @@ std::string readLink(const std::string& path) {
   return target;
 }
 
-// The first argument of a command line: cmdline holds the arguments separated by NUL bytes. Only the
-// first one is needed, so reading stops after a bounded amount.
-std::string firstArgument(const std::string& path) {
+// The first arguments of a command line: cmdline holds the arguments separated by NUL bytes. Only the
+// first few are needed, so reading stops after a bounded amount.
+std::vector<std::string> firstArguments(const std::string& path, std::size_t count) {
+  std::vector<std::string> args;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string first;
+  if (fd < 0) return args;
+  std::string text;
   char buffer[1024];
-  while (first.size() < 8192) {
+  while (text.size() < 16384 && static_cast<std::size_t>(std::count(text.begin(), text.end(), '\0')) < count) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    const char* end = std::find(buffer, buffer + n, '\0');
-    first.append(buffer, static_cast<std::size_t>(end - buffer));
-    if (end != buffer + n) break;
+    text.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  return first;
+  std::size_t at = 0;
+  while (args.size() < count && at < text.size()) {
+    const std::size_t end = std::min(text.find('\0', at), text.size());
+    args.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return args;
+}
+
+// Wine's own programs, as a Windows program started through Wine shows first until Wine has named the
+// process after the Windows program: the loader, and the preloader it may hand over to.
+bool isWineLoader(std::string_view name) {
+  for (std::string_view loader :
+       {"wine", "wine64", "wine32", "wine-preloader", "wine64-preloader", "wine32on64-preloader"}) {
+    if (name == loader) return true;
+  }
+  return false;
 }
 
 // The real user id from a status file. Not the owner of the process's folder: that is the effective
@@ -102,11 +118,21 @@ std::vector<std::string> processNames(const std::string& procRoot, uid_t owner) 
     // Either source may be unreadable on its own: the exe link of a process that made itself
     // non-dumpable, or the command line of a kernel thread (empty). Each one that can be read counts.
     const std::string exe = readLink(base + "exe");
-    if (!exe.empty()) names.push_back(lowerBaseName(exe));
-    const std::string arg0 = firstArgument(base + "cmdline");
-    if (!arg0.empty()) {
-      std::string name = lowerBaseName(arg0);
-      if (!name.empty() && (exe.empty() || name != names.back())) names.push_back(std::move(name));
+    const std::string exeName = exe.empty() ? std::string() : lowerBaseName(exe);
+    if (!exeName.empty()) names.push_back(exeName);
+    const std::vector<std::string> args = firstArguments(base + "cmdline", 3);
+    if (!args.empty() && !args[0].empty()) {
+      std::string name = lowerBaseName(args[0]);
+      // A Windows program just started through Wine is named by the argument after Wine's own.
+      if (isWineLoader(name)) {
+        for (std::size_t i = 1; i < args.size(); ++i) {
+          const std::string next = lowerBaseName(args[i]);
+          if (isWineLoader(next)) continue;
+          if (!next.empty()) names.push_back(next);
+          break;
+        }
+      }
+      if (!name.empty() && name != exeName) names.push_back(std::move(name));
     }
   }
   ::closedir(dir);

@@ -139,10 +139,17 @@ TEST(ProcessNames, BothSourcesAreCutAtEitherSlashAndLowerCased) {
   process("11", "/opt/Game/Bin/Engine (deleted)", "");
   process("12", nullptr, "");
   process("self", "/x/notapid", "notapid\0"s);
+  // Just started through Wine, before Wine names the process after the Windows program: the loader,
+  // maybe handed over to the preloader, and then the program.
+  process("13", "/usr/lib/wine/wine64", "/usr/lib/wine/wine64\0/games/bin/Starter.exe\0-nx\0"s);
+  process("14", "/usr/lib/wine/wine64-preloader", "wine64-preloader\0/usr/lib/wine/wine64\0/g/Other.EXE\0"s);
+  // Wine by itself names nothing more.
+  process("15", "/usr/bin/wine", "wine\0"s);
 
   Words names = platform::processNames(root);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (Words{"acknex.exe", "engine", "wine64-preloader"}));
+  EXPECT_EQ(names, (Words{"acknex.exe", "engine", "other.exe", "starter.exe", "wine", "wine64", "wine64-preloader",
+                          "wine64-preloader"}));
 }
 
 // Another user's game on the same machine must not keep this player from starting one: a process

@@ -3,12 +3,31 @@
 # broadcast (map, eight slots, one player, the host's address, open), is admitted and mirrored, chats
 # and gets ready; the host's chat reaches it, and FIGHT, with the stand-in engine, tells it first that
 # the host loads and then that its game runs. Skipped (77) where namespaces cannot be made.
+# With VARNIX_WHOLE_WINE_BUILD set to the build folder, the host's engine is the 64-bit Windows stand-in
+# under Wine: FIGHT then waits for a Windows engine's start report (skipped where Wine or the
+# cross-built programs are missing).
 # usage: lanHost_test.sh GAME_FOLDER SCREENSHOT_TOOL ARTEFACT_FOLDER TEST_HOSTS_SCRIPT LAN_PEER
 set -euo pipefail
 game=$1 shot=$2 artefacts=$3 hosts=$4 peer=$5
+wine_build=${VARNIX_WHOLE_WINE_BUILD:-}
+
+find_wine() {  # NAME...: on PATH, or where Debian's wine64 keeps it
+  local name
+  for name in "$@"; do
+    command -v "$name" 2>/dev/null && return 0
+    [ -x "/usr/lib/wine/$name" ] && { echo "/usr/lib/wine/$name"; return 0; }
+  done
+  return 1
+}
 
 if [ "${6:-}" != "--inside" ]; then
   "$hosts" check || { echo "skipped: test hosts need root and ip netns"; exit 77; }
+  if [ -n "$wine_build" ]; then
+    find_wine wine wine64 >/dev/null || { echo "skipped: no Wine"; exit 77; }
+    for f in "$wine_build/tools/acknex/win64/acknex.exe" "$wine_build/plugin/x64/Pontel.dll"; do
+      [ -f "$f" ] || { echo "skipped: $f was not built (no MinGW cross compiler)"; exit 77; }
+    done
+  fi
   exec "$hosts" -n "vxh$$" with 2 -- "$0" "$game" "$shot" "$artefacts" "$hosts" "$peer" --inside
 fi
 
@@ -17,6 +36,21 @@ source "$(dirname "$0")/hosts.sh"
 
 # The scripted joiner knows its host by the name "hoster".
 prepare_host_folder 1 hoster
+if [ -n "$wine_build" ]; then
+  # A prefix of the test's own, made before the game so that FIGHT does not wait for it; its server
+  # goes with the test.
+  wine=$(find_wine wine wine64)
+  wineserver=$(find_wine wineserver wineserver64)
+  export WINEPREFIX=$work/wine WINEDEBUG=-all
+  trap 'rc=$?; "$wineserver" -k 2>/dev/null || true; [ $rc -ne 0 ] && host_logs >&2; cleanup' EXIT
+  "$wine" wineboot --init >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; fail "no Wine prefix"; }
+  # Wine's server makes the Windows programs' sockets: the one the engine starts must be the host's,
+  # inside its network, not this one left over from making the prefix outside it.
+  "$wineserver" -k 2>/dev/null || true
+  "$wineserver" -w 2>/dev/null || true
+  "$(dirname "$0")/../../tools/windowsEngine.sh" "$work/src1" "$wine_build" 64 >/dev/null ||
+    fail "the Windows engine could not be laid out"
+fi
 start_host_menu 1 wait:1500,close
 wait_win 1 'varnix menu' 200 >/dev/null || fail "the menu has no main window"
 host_session
