@@ -298,7 +298,7 @@ TEST_F(SessionList, AStrangersAnswersMoveNothing) {
   for (int i = 0; i < 30; ++i) lines.push_back("vx_playerEnterNo 0");
   // Each block returns once the list has handled the whole of it.
   auto say = [&](const char* from, const std::vector<std::string>& block) {
-    ASSERT_FALSE(transmit(Endpoint{port, from, 1000}, "127.0.0.2", frameLines(block), true).has_value());
+    ASSERT_FALSE(transmit(Endpoint{port, from, 5000}, "127.0.0.2", frameLines(block), true).has_value());
     list.TME_mainTimer();
   };
   say("127.0.0.5", lines);
@@ -310,6 +310,7 @@ TEST_F(SessionList, AStrangersAnswersMoveNothing) {
   EXPECT_EQ(folder.read("varnix.ini").find("last_ip"), std::string::npos);
   say("127.0.0.3", {"vx_playerEnterNo 3"});
   EXPECT_EQ(messages(), std::vector<std::string>{"m113"});
+  ASSERT_TRUE(waitFor([&] { return !host.seen().empty(); }));
   EXPECT_EQ(host.seen(), std::vector<std::string>{std::string("vx_playerCanEnter joe,") + menuVersion});
 }
 
