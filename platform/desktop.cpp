@@ -1,5 +1,7 @@
 #include "desktop.h"
 
+#include <cstdlib>
+
 namespace platform {
 
 Desktop::~Desktop() = default;
@@ -29,6 +31,23 @@ Desktop* setSystemDesktop(Desktop* d) {
 void FakeDesktop::setScreenSaverRunning(bool running) {
   calls.push_back(std::string("screenSaverRunning ") + (running ? "1" : "0"));
   screenSaverRunning = running;
+}
+
+SessionEnvironment sessionEnvironment() {
+  const auto var = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  return {var("XDG_SESSION_TYPE"), var("WAYLAND_DISPLAY"), var("DISPLAY"), var("QT_QPA_PLATFORM")};
+}
+
+std::string menuQtPlatform(const SessionEnvironment& env) {
+  if (!env.qpaPlatform.empty()) return env.qpaPlatform;
+  // A nested or hand-started compositor sets WAYLAND_DISPLAY without a session type; a session that
+  // says it is X stays X, whatever compositor socket is lying around.
+  const bool wayland = env.sessionType == "wayland" || (env.sessionType.empty() && !env.waylandDisplay.empty());
+  if (!wayland) return "";
+  return env.display.empty() ? "wayland" : "xcb";
 }
 
 }  // namespace platform

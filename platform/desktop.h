@@ -41,4 +41,18 @@ class FakeDesktop : public Desktop {
 // Installs a desktop for the lifetime of a scope (tests).
 using ScopedDesktop = ScopedInstall<Desktop, setSystemDesktop>;
 
+// What the environment says about the desktop session the menu starts in.
+struct SessionEnvironment {
+  std::string sessionType;     // XDG_SESSION_TYPE
+  std::string waylandDisplay;  // WAYLAND_DISPLAY
+  std::string display;         // DISPLAY
+  std::string qpaPlatform;     // QT_QPA_PLATFORM, the player's own choice
+};
+SessionEnvironment sessionEnvironment();
+
+// The Qt platform the menu runs on in that session: the player's own QT_QPA_PLATFORM whenever it is
+// set; on a Wayland session, X through Xwayland when it is there ("xcb"), else Wayland itself
+// ("wayland"); anywhere else "" (Qt's own choice, X).
+std::string menuQtPlatform(const SessionEnvironment& env);
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 // Xlib last: its macros (None, Bool, Status, ...) would trip over Qt's headers.
 #include <X11/Xlib.h>
@@ -292,6 +293,28 @@ bool XrandrDisplayModes::set(const DisplayMode& wanted) {
   return changed && clean;
 }
 
+bool XrandrDisplayModes::switchable(std::string& why) {
+  if (!onXDisplay()) {
+    const QCoreApplication* app = QCoreApplication::instance();
+    const QString platform = app ? app->property("platformName").toString() : QString();
+    if (platform.isEmpty() || platform == QLatin1String("xcb")) return true;  // no DISPLAY: a failure, told by current()
+    why = "the menu runs on Qt's " + platform.toStdString() + " platform, where the compositor alone sets the display mode";
+    return false;
+  }
+  Connection c;
+  Display* d = c.display();
+  if (!d) return true;
+  // Xwayland answers RandR queries with the compositor's outputs (named XWAYLAND<n>) and refuses every
+  // change; newer servers also announce themselves by an extension of that name.
+  int opcode = 0, event = 0, error = 0;
+  bool xwayland = XQueryExtension(d, "XWAYLAND", &opcode, &event, &error);
+  PrimaryOutput out(d);
+  if (!xwayland && out.output()) xwayland = std::string_view(out.output()->name, static_cast<size_t>(out.output()->nameLen)).starts_with("XWAYLAND");
+  if (!xwayland) return true;
+  why = "the X display is Xwayland, where the Wayland compositor alone sets the display mode";
+  return false;
+}
+
 namespace {
 XrandrDisplayModes& realDisplayModes() {
   static XrandrDisplayModes real;
@@ -325,6 +348,12 @@ bool FakeDisplayModes::set(const DisplayMode& mode) {
   if (refuse || std::find(modes.begin(), modes.end(), mode) == modes.end()) return false;
   currentMode = mode;
   return true;
+}
+
+bool FakeDisplayModes::switchable(std::string& why) {
+  if (fixedReason.empty()) return true;
+  why = fixedReason;
+  return false;
 }
 
 }  // namespace platform

@@ -29,6 +29,10 @@ class DisplayModes {
   virtual std::optional<DisplayMode> current(std::string& error) = 0;
   // Switches to mode for this session only (nothing is stored); true when the change took effect.
   virtual bool set(const DisplayMode& mode) = 0;
+  // False, with the reason in why, where the display's mode is not this program's to change at all:
+  // a Wayland compositor keeps it to itself, natively and through Xwayland alike. That is the desktop
+  // as it is, not a failure; an X display that cannot be reached is a failure and counts as switchable.
+  virtual bool switchable(std::string& why) = 0;
 };
 
 // XRandR on the primary output of the X display in DISPLAY (the first output that shows a picture when
@@ -43,6 +47,8 @@ class XrandrDisplayModes : public DisplayModes {
   std::optional<DisplayMode> modeAt(int index) override;
   std::optional<DisplayMode> current(std::string& error) override;
   bool set(const DisplayMode& mode) override;
+  // Not on Qt's other platforms (Wayland, offscreen) and not on Xwayland, which refuses every change.
+  bool switchable(std::string& why) override;
 
  private:
   struct Impl;
@@ -68,11 +74,13 @@ class FakeDisplayModes : public DisplayModes {
   // Like a driver, accepts only a mode of its list, and nothing while told to refuse. An accepted mode
   // becomes the current one.
   bool set(const DisplayMode& mode) override;
+  bool switchable(std::string& why) override;
 
   std::vector<DisplayMode> modes;
   std::optional<DisplayMode> currentMode;  // nullopt: current() fails with currentError
   std::string currentError = "no display";
   bool refuse = false;
+  std::string fixedReason;  // not empty: a display whose mode is not ours (switchable() is false)
   std::vector<DisplayMode> setCalls;
 };
 

@@ -1,10 +1,21 @@
 #include "screenRes.h"
 
+#include <optional>
 #include <string>
 
 #include "settings/errorMessages.h"
 
+bool ScreenRes::modeIsOurs() {
+  if (!ours_) {
+    std::string why;
+    ours_ = platform::systemDisplayModes().switchable(why);
+    if (!*ours_) settings::errorLog("The menu keeps the desktop's display mode: " + why + ".\r\n");
+  }
+  return *ours_;
+}
+
 displayMode ScreenRes::readCurrentMode() {
+  if (!modeIsOurs()) return currentMode;
   std::string error;
   if (std::optional<displayMode> mode = platform::systemDisplayModes().current(error)) {
     currentMode = *mode;
@@ -39,13 +50,26 @@ bool ScreenRes::setDisplayMode(int32_t width, int32_t height, int32_t bits, int3
 }
 
 bool ScreenRes::applyMenuMode() {
-  if (setDisplayMode(menuMode.width, menuMode.height, menuMode.bits, menuMode.refresh)) return true;
+  if (!modeIsOurs()) return false;
+  if (setDisplayMode(menuMode.width, menuMode.height, menuMode.bits, menuMode.refresh)) {
+    switched_ = true;
+    return true;
+  }
   settings::errorLog(settings::err::setMenuDisplayMode136);
+  // A change can fail half way (the mode taken, the screen's size not): then the player's mode is still
+  // to come back at exit.
+  std::string unused;
+  const std::optional<displayMode> now = platform::systemDisplayModes().current(unused);
+  switched_ = savedMode.width > 0 && now && *now != savedMode;
   return false;
 }
 
 bool ScreenRes::restoreDisplayMode() {
-  if (setDisplayMode(savedMode.width, savedMode.height, savedMode.bits, savedMode.refresh)) return true;
+  if (!switched_) return true;
+  if (setDisplayMode(savedMode.width, savedMode.height, savedMode.bits, savedMode.refresh)) {
+    switched_ = false;
+    return true;
+  }
   settings::errorLog(settings::err::setScreenDisplayMode137);
   return false;
 }

@@ -20,6 +20,7 @@
 #include "options/options_player.h"
 #include "options/options_sound.h"
 #include "options/ship.h"
+#include "platform/desktop.h"
 #include "platform/fileOps.h"
 #include "platform/programFolder.h"
 #include "platform/singleInstance.h"
@@ -113,6 +114,16 @@ void localizeWindows() {
 }
 
 int runMenu(int argc, char** argv) {
+  // On a Wayland session the menu runs through Xwayland by default. Natively, a Wayland client cannot
+  // stay above other windows, place its dialogs or read the keyboard's state (the key capture reads the
+  // X key map), and a full-screen request is only a wish; through Xwayland the window manager honours
+  // the full-screen, above-all lock as on X, so the task bar stays hidden. The display mode is the
+  // compositor's either way. The engine inherits the choice, so the menu and the engine's window are
+  // stacked by one window manager. The player's own QT_QPA_PLATFORM (or -platform) always wins, and
+  // native Wayland, chosen so, still plays: the lock is then the compositor's full screen alone.
+  const std::string qtPlatform = platform::menuQtPlatform(platform::sessionEnvironment());
+  if (!qtPlatform.empty()) setenv("QT_QPA_PLATFORM", qtPlatform.c_str(), 0);
+
   platform::SingleInstance instance(instanceMutexName);
   if (!instance.error().empty()) {
     // Without the guard a second copy could not be told apart from the first: refuse to start, and

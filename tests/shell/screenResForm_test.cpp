@@ -120,3 +120,12 @@ TEST(RealDisplayLayer, OffscreenMenuNeverTouchesAnXDisplay) {
 }
 
 }  // namespace
+
+// On a platform other than X (the window tests' offscreen one, as Wayland's) the mode is the
+// compositor's: the real display layer says so, with the platform's name, instead of failing.
+TEST(RealDisplayLayer, OnAnotherQtPlatformTheModeIsNotOurs) {
+  platform::XrandrDisplayModes modes;
+  std::string why;
+  EXPECT_FALSE(modes.switchable(why));
+  EXPECT_NE(why.find("offscreen"), std::string::npos) << why;
+}

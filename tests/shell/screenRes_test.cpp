@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,7 @@ TEST_F(ScreenResTest, ChooseMenuModeTakesTheBestRateUpTo100OfThe1024x768x32Modes
   }
 }
 
-TEST_F(ScreenResTest, WithoutAMenuModeStartLogs136AndExitRestoresThePlayersMode) {
+TEST_F(ScreenResTest, WithoutAMenuModeStartLogs136AndExitLeavesTheModeAlone) {
   const DisplayMode players{1280, 1024, 32, 60};
   driver.modes = {players, {800, 600, 32, 60}, {1024, 768, 16, 75}};
   driver.currentMode = players;
@@ -74,10 +75,75 @@ TEST_F(ScreenResTest, WithoutAMenuModeStartLogs136AndExitRestoresThePlayersMode)
   EXPECT_EQ(driver.currentMode, players);
   EXPECT_EQ(loggedMessages(folder), std::vector<std::string>{"Could not set menu display mode! [136]"});
 
+  // Nothing was switched, so nothing is put back, and a driver that would refuse that too is never
+  // asked: no 137 for a mode that never changed.
+  driver.refuse = true;
   EXPECT_TRUE(screen.restoreDisplayMode());
-  EXPECT_EQ(driver.setCalls, (std::vector<DisplayMode>{{1024, 768, 32, 15}, players}));
+  EXPECT_EQ(driver.setCalls, (std::vector<DisplayMode>{{1024, 768, 32, 15}}));
   EXPECT_EQ(driver.currentMode, players);
   EXPECT_EQ(loggedMessages(folder).size(), 1u);
+}
+
+// A driver that takes the mode but reports a failure, as a change that breaks off half way does.
+class HalfWayDisplayModes : public platform::FakeDisplayModes {
+ public:
+  bool set(const DisplayMode& mode) override {
+    FakeDisplayModes::set(mode);
+    return false;
+  }
+};
+
+TEST(ScreenResHalfWay, ASwitchThatFailedButChangedTheModeIsPutBackAtExit) {
+  TempProgramFolder folder;
+  HalfWayDisplayModes driver;
+  platform::ScopedDisplayModes useDriver{driver};
+  const DisplayMode players{1920, 1080, 32, 60};
+  driver.modes = {players, {1024, 768, 32, 60}};
+  driver.currentMode = players;
+  ScreenRes screen;
+
+  screen.savedMode = screen.readCurrentMode();
+  screen.chooseMenuMode();
+  EXPECT_FALSE(screen.applyMenuMode());
+  screen.restoreDisplayMode();
+  EXPECT_EQ(driver.setCalls, (std::vector<DisplayMode>{{1024, 768, 32, 60}, players}));
+  EXPECT_EQ(driver.currentMode, players);
+}
+
+// Natively on Wayland nothing can be read; through Xwayland the mode can be read but never changed.
+// Either way the menu runs in the desktop's mode: one notice saying so, none of the failure codes, and
+// the driver is never asked to switch.
+TEST(ScreenResNotOurs, ADisplayWhoseModeIsNotOursGivesOneNoticeAndNoFailureCodes) {
+  struct Case {
+    const char* what;
+    std::optional<DisplayMode> current;
+  };
+  const DisplayMode desktops{1920, 1080, 32, 60};
+  for (const Case& c : {Case{"native Wayland", std::nullopt}, Case{"Xwayland", desktops}}) {
+    SCOPED_TRACE(c.what);
+    TempProgramFolder caseFolder;
+    platform::FakeDisplayModes fixed;
+    platform::ScopedDisplayModes useFixed{fixed};
+    fixed.modes = {desktops, {1024, 768, 32, 60}};
+    fixed.currentMode = c.current;
+    fixed.currentError = "no X display";
+    fixed.fixedReason = "the compositor sets it";
+    ScreenRes s;
+
+    // The start, a second menu-mode request (as after a game) and the exit, twice over.
+    s.savedMode = s.readCurrentMode();
+    s.chooseMenuMode();
+    EXPECT_FALSE(s.applyMenuMode());
+    EXPECT_FALSE(s.applyMenuMode());
+    EXPECT_TRUE(s.restoreDisplayMode());
+    EXPECT_TRUE(s.restoreDisplayMode());
+
+    EXPECT_TRUE(fixed.setCalls.empty());
+    EXPECT_EQ(fixed.currentMode, c.current);
+    const std::vector<std::string> logged = loggedMessages(caseFolder);
+    ASSERT_EQ(logged.size(), 1u) << (logged.empty() ? "" : logged.back());
+    EXPECT_EQ(logged[0], "The menu keeps the desktop's display mode: the compositor sets it.");
+  }
 }
 
 TEST_F(ScreenResTest, MenuModeIsAppliedAndARefusedRestoreLogs137) {
