@@ -3,16 +3,27 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QLayout>
 #include <QPushButton>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QShowEvent>
 #include <QWindow>
 
 #include "shell/skin.h"
 
 namespace {
 QPointer<QWidget> ownerWindow;
+
+// The frame the window manager put around a dialog of each kind of decoration. A window's own frame is
+// known only once it has been mapped; until then the frame of an earlier dialog of its kind is the
+// best guess, and the first one of a kind is centred again when its frame arrives.
+QHash<int, QMargins>& knownFrames() {
+  static QHash<int, QMargins> frames;
+  return frames;
+}
 
 // Sets the rule on the window's controls before the window is first laid out (Polish) and before
 // every later layout pass (LayoutRequest), which is where a control added later first counts.
@@ -84,12 +95,89 @@ void MenuDialog::setOwnerWindow(QWidget* owner) {
   ownerWindow = owner;
 }
 
+QScreen* MenuDialog::targetScreen() const {
+  // The main window is full screen on the screen the player looks at; the dialogs open on it.
+  if (ownerWindow && ownerWindow != this && ownerWindow->screen()) return ownerWindow->screen();
+  if (QScreen* own = screen()) return own;
+  return QGuiApplication::primaryScreen();
+}
+
+QSize MenuDialog::expectedFrameSize() const {
+  QMargins frame;
+  const QWindow* w = windowHandle();
+  if (w && !w->frameMargins().isNull()) {
+    frame = w->frameMargins();
+  } else {
+    frame = knownFrames().value(static_cast<int>(windowFlags()));
+  }
+  return size().grownBy(frame);
+}
+
 void MenuDialog::centreOnScreen() {
-  QScreen* screen = ownerWindow && ownerWindow->screen() ? ownerWindow->screen() : QGuiApplication::primaryScreen();
+  // The size the window will show with: before its first showing a window still has Qt's default size
+  // and a layout that has not yet claimed its room. Settle both as show() would, so that show() finds
+  // nothing left to change.
+  const bool sizedByProgram = testAttribute(Qt::WA_Resized);
+  ensurePolished();
+  if (QLayout* l = layout()) l->activate();
+  if (!sizedByProgram) {
+    adjustSize();
+    setAttribute(Qt::WA_Resized, false);
+  }
+  QScreen* screen = targetScreen();
   if (!screen) return;
+  // Read now, not when the window was made: the menu may have changed the display mode since.
   const QRect area = screen->availableGeometry();
-  const QSize frame = frameGeometry().size().expandedTo(size());
+  const QSize frame = expectedFrameSize();
+  centredFrame_ = frame;
   move(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
+}
+
+void MenuDialog::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) {
+    // Whatever opened the window, and whatever changed in it since it was prepared, it shows centred.
+    centreOnScreen();
+    settling_ = true;
+    disconnect(screenMoved_);
+    disconnect(screenAreaMoved_);
+    // A display mode the menu just set reaches Qt's idea of the screen after the window may already
+    // be on it.
+    if (QScreen* screen = targetScreen()) {
+      screenMoved_ = connect(screen, &QScreen::geometryChanged, this, [this] { centreOnScreen(); });
+      screenAreaMoved_ = connect(screen, &QScreen::availableGeometryChanged, this, [this] { centreOnScreen(); });
+    }
+  }
+  QDialog::showEvent(event);
+}
+
+void MenuDialog::hideEvent(QHideEvent* event) {
+  if (!event->spontaneous()) {
+    settling_ = false;
+    disconnect(screenMoved_);
+    disconnect(screenAreaMoved_);
+  }
+  QDialog::hideEvent(event);
+}
+
+void MenuDialog::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  followFrame();
+}
+
+void MenuDialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  followFrame();
+}
+
+void MenuDialog::followFrame() {
+  if (!settling_ || !isVisible()) return;
+  const QWindow* w = windowHandle();
+  const QMargins frame = w ? w->frameMargins() : QMargins();
+  if (!frame.isNull()) knownFrames().insert(static_cast<int>(windowFlags()), frame);
+  // The window manager's frame, or a late size, arrived after the window was placed: place it again
+  // for what it really is. Once centred with a known frame the window is the player's to move.
+  if (expectedFrameSize() != centredFrame_) centreOnScreen();
+  if (!frame.isNull()) settling_ = false;
 }
 
 int MenuDialog::openModal() {

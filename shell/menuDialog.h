@@ -20,14 +20,31 @@ class MenuDialog : public QDialog {
   void showAgain();
   bool isRunningModal() const { return running_; }
 
+  // Centres the window's frame on the screen it opens on, for the size its layout gives it now. Every
+  // showing centres again, and a shown window follows its screen's geometry and its own first frame.
   void centreOnScreen();
 
   // The window the menu's dialogs stay above (the main window once it exists).
   static void setOwnerWindow(QWidget* owner);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  class QScreen* targetScreen() const;
+  QSize expectedFrameSize() const;
+  void followFrame();
+
   bool running_ = false;
   bool steppedAside_ = false;
+  // From a showing until the window manager's frame is known and the window is centred with it.
+  bool settling_ = false;
+  QSize centredFrame_;
+  QMetaObject::Connection screenMoved_;
+  QMetaObject::Connection screenAreaMoved_;
 };
 
 class QHBoxLayout;
