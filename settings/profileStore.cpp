@@ -126,6 +126,30 @@ bool switchSettingsToProfile(std::string_view name) {
   return true;
 }
 
+namespace {
+
+// Whether a profile of that name exists, its file name in any letter case: the profiles were first kept
+// where file names ignore case, so "CAROL" beside carol.ini is the same profile, and two files that
+// differ only in case would be one on a copy of the folder there.
+bool profileNameTaken(std::string_view name) {
+  if (platform::fileExists(profileFilePath(name)) || platform::isDirectory(profileFilePath(name))) return true;
+  const std::string folder = platform::programPath("profiles");
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return false;
+  bool taken = false;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view file = e->d_name;
+    if (endsWithIniAnyCase(std::string(file)) && settings::sameName(file.substr(0, file.size() - 4), name)) {
+      taken = true;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return taken;
+}
+
+}  // namespace
+
 std::string checkNewProfileName(std::string_view name) {
   const std::string trimmed = settings::trimBlanks(name);
   if (trimmed.empty()) return languageMessage(120);
@@ -133,9 +157,7 @@ std::string checkNewProfileName(std::string_view name) {
   if (trimmed.size() >= 16) return languageMessage(122);
   std::string message;
   if (!str_checkChars(name, message)) return message;
-  if (platform::fileExists(profileFilePath(trimmed)) || platform::isDirectory(profileFilePath(trimmed))) {
-    return languageMessage(123);
-  }
+  if (profileNameTaken(trimmed)) return languageMessage(123);
   return {};
 }
 

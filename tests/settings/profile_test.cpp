@@ -135,6 +135,9 @@ INSTANTIATE_TEST_SUITE_P(Table, NewProfileNames,
                                            NameCase{"a:b", "Forbidden:\r\n \\ / :"},
                                            NameCase{"../up", "Forbidden:"},
                                            NameCase{"taken", "That profile exists."},
+                                           NameCase{"TAKEN", "That profile exists."},
+                                           NameCase{"Taken", "That profile exists."},
+                                           NameCase{"taken2", ""},
                                            NameCase{"fifteen_chars_x", ""}, NameCase{"ACE-1", ""}));
 
 TEST_F(Profiles, RefusedNameKeepsTheCreationDialogOpen) {
