@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyle>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -99,10 +100,14 @@ TFRM_optionsControls::TFRM_optionsControls(QWidget* parent)
   LSV_keys->setHorizontalHeaderLabels({"Function", "Key"});
   LSV_keys->verticalHeader()->hide();
   LSV_keys->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  LSV_keys->horizontalHeader()->setStretchLastSection(false);
+  // The key column takes what the list has left, never less than its own width: a fixed one cut
+  // "mouse_wheelUp" and "mouse_wheelDown" to the same text while the list stayed partly empty.
+  LSV_keys->horizontalHeader()->setStretchLastSection(true);
   LSV_keys->horizontalHeader()->setSectionsClickable(false);
   LSV_keys->setColumnWidth(0, 150);
   LSV_keys->setColumnWidth(1, 100);
+  LSV_keys->setMinimumWidth(150 + 100 + 2 * LSV_keys->frameWidth() +
+                            LSV_keys->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
   LSV_keys->setShowGrid(true);
   LSV_keys->setEditTriggers(QAbstractItemView::NoEditTriggers);
   LSV_keys->setSelectionBehavior(QAbstractItemView::SelectRows);

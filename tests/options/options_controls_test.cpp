@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetrics>
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -72,6 +75,24 @@ class ControlsOptions : public SettingsFolderTest {
   TFRM_optionsControls dialog;
 };
 
+// Every key name shows whole, the longest of the factory keys among them, and the list has no empty
+// strip beside its columns.
+TEST_F(ControlsOptions, TheKeyColumnShowsTheLongestKeyNamesWhole) {
+  ASSERT_TRUE(writeDefaultSettings(folder.path("varnix.ini")));
+  dialog.prepare();
+  dialog.show();
+  QApplication::processEvents();
+  const QFontMetrics metrics(dialog.LSV_keys->font());
+  for (int row = 0; row < dialog.LSV_keys->rowCount(); ++row) {
+    const QString key = dialog.LSV_keys->item(row, 1)->text();
+    // The cell's text margins on either side.
+    EXPECT_LE(metrics.horizontalAdvance(key) + 8, dialog.LSV_keys->columnWidth(1)) << key.toStdString();
+  }
+  EXPECT_EQ(dialog.LSV_keys->columnWidth(0) + dialog.LSV_keys->columnWidth(1),
+            dialog.LSV_keys->viewport()->width());
+  dialog.hide();
+}
+
 TEST_F(ControlsOptions, OpeningShowsTheActionsAndTheStoredKeys) {
   ASSERT_TRUE(writeDefaultSettings(folder.path("varnix.ini")));
   dialog.prepare();
@@ -80,7 +101,7 @@ TEST_F(ControlsOptions, OpeningShowsTheActionsAndTheStoredKeys) {
   EXPECT_EQ(dialog.LSV_keys->item(21, 0)->text(), "Action 21");
   EXPECT_EQ(dialog.LSV_keys->horizontalHeaderItem(1)->text(), "Key");
   EXPECT_EQ(dialog.LSV_keys->columnWidth(0), 150);
-  EXPECT_EQ(dialog.LSV_keys->columnWidth(1), 100);
+  EXPECT_GE(dialog.LSV_keys->columnWidth(1), 100);
   EXPECT_EQ(shownKeys(), std::vector<std::string>(std::begin(factoryKeys), std::end(factoryKeys)));
   EXPECT_EQ(dialog.TBR_mouseSense->value(), 15);
   EXPECT_EQ(dialog.TBR_joySense->value(), 6);
