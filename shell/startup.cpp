@@ -133,6 +133,8 @@ int runMenu(int argc, char** argv) {
     return 1;
   }
   if (!instance.acquired()) {
+    // Also on the terminal: a menu started on a display nobody sees has nobody to read its box.
+    std::fprintf(stderr, "menu: another copy of the menu is running; only one can run at a time\n");
     QApplication app(argc, argv);
     DialogPrompter standardBoxes;
     platform::setPrompter(&standardBoxes);

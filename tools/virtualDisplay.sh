@@ -16,11 +16,25 @@ fi
 "$build/game/menu.exe" "$@" &
 menu=$!
 trap 'kill $menu 2>/dev/null' INT TERM
+refused=""
 for ((i = 0; i < 300; i++)); do
-  xdotool search --onlyvisible --name '^varnix menu$' >/dev/null 2>&1 && break
+  xdotool search --all --onlyvisible --pid "$menu" --name '^varnix menu$' >/dev/null 2>&1 && break
+  # A second copy is refused with a box of its own (titled after the program) that nobody here can
+  # answer.
+  if xdotool search --all --onlyvisible --pid "$menu" --name '^menu$' >/dev/null 2>&1; then
+    refused=1
+    break
+  fi
   kill -0 "$menu" 2>/dev/null || break
   sleep 0.1
 done
+if [ -n "$refused" ]; then
+  kill "$menu" 2>/dev/null
+  wait "$menu" 2>/dev/null
+  echo "Another copy of the menu is running (only one can run at a time): this one was not started."
+  echo "End the other copy first."
+  exit 1
+fi
 if kill -0 "$menu" 2>/dev/null; then
   sleep 1  # the first frame, the background picture and the profile dialog of a first start
   echo "No display found: the menu runs on a virtual display ($DISPLAY) that nobody sees."
