@@ -9,11 +9,12 @@
 # Usage (as root: namespaces need CAP_NET_ADMIN):
 #   testHosts.sh [-n NAME] up N
 #       makes hosts 1..N (an earlier set of the same name is removed first)
-#   testHosts.sh [-n NAME] run K [-g FOLDER] [-d DISPLAY] -- COMMAND [ARG...]
+#   testHosts.sh [-n NAME] run K [-g FOLDER] [-w] [-d DISPLAY] -- COMMAND [ARG...]
 #       runs COMMAND on host K and waits for it. -g copies FOLDER (a program folder, e.g. build/game)
 #       to the host's own program folder on first use; the command runs there, with a runtime folder
 #       (XDG_RUNTIME_DIR) of the host's own, so menus on different hosts never meet through locks or
-#       local sockets. -d passes an X display (and XAUTHORITY, when set) for a window.
+#       local sockets. -w makes that copy's menu a window (menu.ini: noFullscreen=1, noVideoSwitch=1),
+#       so several menus share one display. -d passes an X display (and XAUTHORITY, when set).
 #   testHosts.sh [-n NAME] down
 #       ends every process on the hosts and removes the hosts, the switch and the folders
 #   testHosts.sh [-n NAME] with N -- COMMAND [ARG...]
@@ -100,11 +101,12 @@ up() {
 }
 
 run() {
-  local k=$1 folder="" display=""
+  local k=$1 folder="" display="" windowed=""
   shift
   while [ $# -gt 0 ]; do
     case $1 in
       -g) folder=$2; shift 2 ;;
+      -w) windowed=1; shift ;;
       -d) display=$2; shift 2 ;;
       --) shift; break ;;
       *) usage ;;
@@ -118,6 +120,9 @@ run() {
   if [ -n "$folder" ] && [ ! -d "$dir/game" ]; then
     mkdir -p "$dir/game"
     cp -r "$folder"/. "$dir/game/"
+  fi
+  if [ -n "$windowed" ] && [ -f "$dir/game/menu.ini" ]; then
+    sed -i 's/^noFullscreen=.*/noFullscreen=1\r/; s/^noVideoSwitch=.*/noVideoSwitch=1\r/' "$dir/game/menu.ini"
   fi
   local cwd=$dir
   [ -d "$dir/game" ] && cwd=$dir/game
