@@ -11,14 +11,7 @@ set -euo pipefail
 game=$1 shot=$2 artefacts=$3 hosts=$4 peer=$5
 wine_build=${VARNIX_WHOLE_WINE_BUILD:-}
 
-find_wine() {  # NAME...: on PATH, or where Debian's wine64 keeps it
-  local name
-  for name in "$@"; do
-    command -v "$name" 2>/dev/null && return 0
-    [ -x "/usr/lib/wine/$name" ] && { echo "/usr/lib/wine/$name"; return 0; }
-  done
-  return 1
-}
+source "$(dirname "$0")/wine.sh"
 
 if [ "${6:-}" != "--inside" ]; then
   "$hosts" check || { echo "skipped: test hosts need root and ip netns"; exit 77; }

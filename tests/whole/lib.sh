@@ -115,6 +115,28 @@ ini_value() {  # file section key
 # The menu refuses to start a game while any engine runs on the machine (another test's, too).
 no_engine_anywhere() { ! pgrep -x acknex.exe >/dev/null; }
 
+# The player starts a game on the first map from the single-player dialog (F6, then Run), and the
+# engine, scripted to win, has the game scored: waits up to $1 tenths of a second for the medal, checks
+# the engine's command line for the profile $2. Sets $single (the dialog) and $status (the medal).
+win_first_map() {  # TENTHS PROFILE
+  keys "$main" F6
+  single=$(wait_window 'Singleplayer' 50) || fail "F6 did not open the single-player dialog"
+  "$shot" "$artefacts/$(basename "$0" .sh)-before.png" || true
+  poll 100 no_engine_anywhere || true
+  keys "$single" space   # Run has the focus
+  local i engine
+  for ((i = 0; i < $1; i++)); do
+    status=$(ini_value "$work/game/profiles/$2.ini" single status)
+    [ -n "$status" ] && [ "$status" != "HusmmWztsFgnVaszSyNXMzuT" ] && break
+    sleep 0.1
+  done
+  engine=$(cat "$work/game/bin/acknex.log" 2>/dev/null || true)
+  grep -q -- "-d singleplayer -d level_1 -nx 100 -diag -d brennwick -pl $2" <<<"$engine" ||
+    fail "the engine was not started with the single-player command line: $engine"
+  status=$(ini_value "$work/game/varnix.ini" single status)
+  [ -n "$status" ] && [ "$status" != "HusmmWztsFgnVaszSyNXMzuT" ] || fail "the won game left no medal (status '$status')"
+}
+
 # A player's first start, by keys: the menu starts in the test's fresh folder and the player creates
 # and selects a profile named $1. Sets $main (the main window), $menu_pid and $profiles.
 first_profile() {

@@ -13,22 +13,8 @@ source "$(dirname "$0")/lib.sh"
 first_profile ace
 [ "$(ini_value "$work/game/varnix.ini" player name)" = "ace" ] || fail "varnix.ini does not hold the new profile"
 
-keys "$main" F6
-single=$(wait_window 'Singleplayer' 50) || fail "F6 did not open the single-player dialog"
-"$shot" "$artefacts/singleplayer-before.png" || true
-poll 100 no_engine_anywhere || true
-keys "$single" space   # Run has the focus
-
 # The engine wins and closes; the menu scores the game after its pause.
-for ((i = 0; i < 100; i++)); do
-  status=$(ini_value "$work/game/profiles/ace.ini" single status)
-  [ -n "$status" ] && [ "$status" != "HusmmWztsFgnVaszSyNXMzuT" ] && break
-  sleep 0.1
-done
-grep -q -- "-d singleplayer -d level_1 -nx 100 -diag -d brennwick -pl ace" "$work/game/bin/acknex.log" ||
-  fail "the engine was not started with the single-player command line: $(cat "$work/game/bin/acknex.log" 2>/dev/null)"
-status=$(ini_value "$work/game/varnix.ini" single status)
-[ -n "$status" ] && [ "$status" != "HusmmWztsFgnVaszSyNXMzuT" ] || fail "the won game left no medal (status '$status')"
+win_first_map 100 ace
 [ "$(ini_value "$work/game/varnix.ini" single result)" = "none" ] || fail "the win was not consumed"
 [ "$(ini_value "$work/game/profiles/ace.ini" single status)" = "$status" ] || fail "the profile does not hold the medal"
 [ "$(ini_value "$work/game/varnix.ini" server run)" = "0" ] || fail "no [server] run before the start"

@@ -8,14 +8,7 @@
 set -euo pipefail
 game=$1 shot=$2 artefacts=$3 build=$4 tools=$5
 
-find_wine() {  # NAME...: on PATH, or where Debian's wine64 keeps it
-  local name
-  for name in "$@"; do
-    command -v "$name" 2>/dev/null && return 0
-    [ -x "/usr/lib/wine/$name" ] && { echo "/usr/lib/wine/$name"; return 0; }
-  done
-  return 1
-}
+source "$(dirname "$0")/wine.sh"
 if [ -z "${VARNIX_WHOLE_DISPLAY:-}" ]; then
   find_wine wine wine64 >/dev/null || { echo "skipped: no Wine"; exit 77; }
   for f in "$build/tools/acknex/win64/acknex.exe" "$build/plugin/x64/Pontel.dll"; do
@@ -39,21 +32,8 @@ trap '"$wineserver" -k 2>/dev/null || true; cleanup' EXIT
 [ "$(head -c 2 "$work/game/bin/acknex.exe")" = "MZ" ] || fail "bin/acknex.exe is no Windows program"
 
 first_profile ace
-keys "$main" F6
-single=$(wait_window 'Singleplayer' 50) || fail "F6 did not open the single-player dialog"
-poll 100 no_engine_anywhere || true
-keys "$single" space   # Run has the focus
-
 # Wine's start takes a few seconds; the menu scores the game after its pause.
-for ((i = 0; i < 300; i++)); do
-  status=$(ini_value "$work/game/varnix.ini" single status)
-  [ -n "$status" ] && [ "$status" != "HusmmWztsFgnVaszSyNXMzuT" ] && break
-  sleep 0.1
-done
-grep -q -- "-d singleplayer -d level_1 -nx 100 -diag -d brennwick -pl ace" "$work/game/bin/acknex.log" ||
-  fail "the Windows engine was not started with the single-player command line: $(cat "$work/game/bin/acknex.log" 2>/dev/null)"
-[ -n "$status" ] && [ "$status" != "HusmmWztsFgnVaszSyNXMzuT" ] ||
-  fail "the won game left no medal (status '$status'); engine: $(cat "$work/game/bin/acknex.log" 2>/dev/null)"
+win_first_map 300 ace
 [ "$(ini_value "$work/game/varnix.ini" single result)" = "none" ] || fail "the win was not consumed"
 [ "$(ini_value "$work/game/profiles/ace.ini" single status)" = "$status" ] || fail "the profile does not hold the medal"
 music=$(grep '^music: ' "$work/menu.log" | tr '\n' ' ')
