@@ -28,6 +28,16 @@ VARNIX_TEST_PACKAGES=(
   wine64
 )
 
+# Root runs apt itself; a user goes through sudo, which without a terminal (CI) must not stop to ask
+# for a password. Sets the array sudo; fails when neither is there.
+privileges() {
+  sudo=()
+  [ "$(id -u)" -eq 0 ] && return 0
+  command -v sudo >/dev/null 2>&1 || return 1
+  sudo=(sudo)
+  [ -t 0 ] || sudo=(sudo -n)
+}
+
 install_missing_packages() {
   local missing=()
   local p
@@ -42,16 +52,10 @@ install_missing_packages() {
   local log=${VARNIX_INSTALL_LOG:-$PWD/build/install-packages.log}
   mkdir -p "$(dirname "$log")"
   echo "Installing ${#missing[@]} missing packages (log: $log)"
-  local sudo=()
-  if [ "$(id -u)" -ne 0 ]; then
-    if command -v sudo >/dev/null 2>&1; then
-      sudo=(sudo)
-      # Without a terminal (CI) sudo must not stop to ask for a password.
-      [ -t 0 ] || sudo=(sudo -n)
-    else
-      echo "error: packages missing (${missing[*]}) and neither root nor sudo is available" >&2
-      return 1
-    fi
+  local sudo
+  if ! privileges; then
+    echo "error: packages missing (${missing[*]}) and neither root nor sudo is available" >&2
+    return 1
   fi
   export DEBIAN_FRONTEND=noninteractive
   if ! { "${sudo[@]}" apt-get update -q && "${sudo[@]}" apt-get install -y -q --no-install-recommends \
@@ -62,8 +66,38 @@ install_missing_packages() {
   fi
 }
 
+# The real engine is a 32-bit Windows program: the tests also run the 32-bit plug-in and stand-in
+# under Wine's 32-bit half (wine32), which Debian packages for the i386 architecture, with the wine
+# launcher that runs both kinds. Best effort: where the architecture cannot be added or its packages
+# cannot be had, the architecture is taken back, those tests are skipped and nothing else changes.
+install_32bit_wine() {
+  if dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q "install ok installed" &&
+     dpkg-query -W -f='${Status}' wine 2>/dev/null | grep -q "install ok installed"; then
+    return 0
+  fi
+  local log=${VARNIX_INSTALL_LOG:-$PWD/build/install-packages.log}.i386
+  local sudo added=""
+  privileges || return 0
+  mkdir -p "$(dirname "$log")"
+  echo "Installing the 32-bit half of Wine (log: $log)"
+  export DEBIAN_FRONTEND=noninteractive
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo[@]}" dpkg --add-architecture i386 >"$log" 2>&1 || return 0
+    added=1
+  fi
+  if ! { "${sudo[@]}" apt-get update -q && "${sudo[@]}" apt-get install -y -q --no-install-recommends \
+          wine wine32:i386; } >>"$log" 2>&1; then
+    echo "note: the 32-bit half of Wine could not be installed; its tests will be skipped (see $log)"
+    if [ -n "$added" ]; then
+      { "${sudo[@]}" dpkg --remove-architecture i386 && "${sudo[@]}" apt-get update -q; } >>"$log" 2>&1 || true
+    fi
+  fi
+  return 0
+}
+
 if [ "${VARNIX_DEPS_FOR_TESTS:-}" = 1 ]; then
   install_missing_packages "${VARNIX_PACKAGES[@]}" "${VARNIX_TEST_PACKAGES[@]}"
+  install_32bit_wine
 else
   install_missing_packages "${VARNIX_PACKAGES[@]}"
 fi
