@@ -43,13 +43,16 @@ struct EngineStart {
   std::vector<std::string> environment;
 };
 
-// The Wine that can run the engine, or empty.
+// The Wine that can run the engine, or empty. A 64-bit program goes to Wine's 64-bit loader itself
+// where there is one (Debian's wine64 has it outside PATH), and to the wine launcher otherwise; a
+// 32-bit one needs the launcher, which hands it to Wine's 32-bit half.
 std::string wineFor(platform::WindowsProgram kind) {
-  std::string wine = platform::findOnPath("wine");
-  if (!wine.empty() || kind != platform::WindowsProgram::bits64) return wine;
-  wine = platform::findOnPath("wine64");
-  if (wine.empty() && ::access(debianWine64, X_OK) == 0) wine = debianWine64;
-  return wine;
+  if (kind == platform::WindowsProgram::bits64) {
+    std::string wine64 = platform::findOnPath("wine64");
+    if (wine64.empty() && ::access(debianWine64, X_OK) == 0) wine64 = debianWine64;
+    if (!wine64.empty()) return wine64;
+  }
+  return platform::findOnPath("wine");
 }
 
 std::optional<EngineStart> engineStart(const std::string& file, std::vector<std::string> args, std::string& error) {
