@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -25,6 +24,7 @@
 
 #include "platform/copyData.h"
 #include "platform/copyDataLoopback.h"
+#include "platform/launchProcess.h"
 
 namespace {
 
@@ -32,14 +32,6 @@ double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
-}
-
-QString findWine() {
-  for (const char* name : {"wine", "wine64"}) {
-    const QString onPath = QStandardPaths::findExecutable(name);
-    if (!onPath.isEmpty()) return onPath;
-  }
-  return QFile::exists("/usr/lib/wine/wine64") ? "/usr/lib/wine/wine64" : QString();
 }
 
 }  // namespace
@@ -80,7 +72,7 @@ int main(int argc, char** argv) {
   engine.join();
 
   // ---- Wine: the Windows plug-in called by a Windows program ----
-  const QString wine = findWine();
+  const QString wine = QString::fromStdString(platform::wineFor(platform::WindowsProgram::bits64));
   if (wine.isEmpty()) return std::fprintf(stderr, "no Wine\n"), 77;
   const QString bin = work.path() + "/bin";
   QDir().mkpath(bin);

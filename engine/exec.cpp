@@ -1,6 +1,5 @@
 #include "engine/exec.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <optional>
@@ -26,15 +25,12 @@ ProcessNamesSource& namesSource() {
 }
 
 // The engine the real game ships is a 32-bit Windows program; it runs under Wine, which Debian packages.
-// "wine" runs both kinds of program (given wine32 for the 32-bit ones); Debian's wine64 alone brings only
-// a loader for 64-bit programs, and not on PATH.
 constexpr const char* wineMissing32 =
     "The engine is a 32-bit Windows program and needs wine, which is not on PATH: install the Debian packages "
     "wine and wine32 (after dpkg --add-architecture i386)";
 constexpr const char* wineMissing64 =
     "The engine is a Windows program and needs wine, which is not on PATH: install the Debian package wine, "
     "or wine64 for 64-bit programs only";
-constexpr const char* debianWine64 = "/usr/lib/wine/wine64";
 
 // What is started for an engine file: the file itself, or wine with the file in front of the arguments.
 struct EngineStart {
@@ -43,22 +39,10 @@ struct EngineStart {
   std::vector<std::string> environment;
 };
 
-// The Wine that can run the engine, or empty. A 64-bit program goes to Wine's 64-bit loader itself
-// where there is one (Debian's wine64 has it outside PATH), and to the wine launcher otherwise; a
-// 32-bit one needs the launcher, which hands it to Wine's 32-bit half.
-std::string wineFor(platform::WindowsProgram kind) {
-  if (kind == platform::WindowsProgram::bits64) {
-    std::string wine64 = platform::findOnPath("wine64");
-    if (wine64.empty() && ::access(debianWine64, X_OK) == 0) wine64 = debianWine64;
-    if (!wine64.empty()) return wine64;
-  }
-  return platform::findOnPath("wine");
-}
-
 std::optional<EngineStart> engineStart(const std::string& file, std::vector<std::string> args, std::string& error) {
   const platform::WindowsProgram kind = platform::windowsProgram(file);
   if (kind == platform::WindowsProgram::none) return EngineStart{file, std::move(args), {}};
-  std::string wine = wineFor(kind);
+  std::string wine = platform::wineFor(kind);
   if (wine.empty()) {
     error = kind == platform::WindowsProgram::bits64 ? wineMissing64 : wineMissing32;
     return std::nullopt;

@@ -168,10 +168,15 @@ WindowsProgram windowsProgram(const std::string& file) {
   return WindowsProgram::unknown;
 }
 
-bool isWindowsProgram(const std::string& file) {
-  return windowsProgram(file) != WindowsProgram::none;
+std::string wineFor(WindowsProgram kind) {
+  if (kind == WindowsProgram::bits64) {
+    std::string wine64 = findOnPath("wine64");
+    constexpr const char* debianWine64 = "/usr/lib/wine/wine64";
+    if (wine64.empty() && ::access(debianWine64, X_OK) == 0) wine64 = debianWine64;
+    if (!wine64.empty()) return wine64;
+  }
+  return findOnPath("wine");
 }
-
 std::vector<std::string> splitAtBlanks(std::string_view text) {
   std::vector<std::string> words;
   std::size_t pos = 0;

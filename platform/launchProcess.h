@@ -24,12 +24,16 @@ bool launchProcess(const std::string& file, const std::vector<std::string>& args
 // there is none.
 std::string findOnPath(std::string_view name);
 
-// True when file begins with "MZ", the mark every Windows program carries.
-bool isWindowsProgram(const std::string& file);
 // What kind of Windows program a file is, read from its headers: none (not one), 32-bit, 64-bit, or one
 // whose headers do not say (cut short, another machine).
 enum class WindowsProgram { none, bits32, bits64, unknown };
 WindowsProgram windowsProgram(const std::string& file);
+
+// The Wine that runs a Windows program of that kind, or empty. A 64-bit program goes to Wine's 64-bit
+// loader itself where there is one (wine64 on PATH, or where Debian's wine64 package keeps it, outside
+// PATH), else to the wine launcher; a 32-bit one, and one whose kind is not known, needs the launcher,
+// which hands it to Wine's 32-bit half (Debian's wine32).
+std::string wineFor(WindowsProgram kind);
 
 // A parameter text split at blanks into arguments. A run of blanks separates two arguments and never
 // gives an empty one; nothing is quoted.

@@ -71,7 +71,6 @@ TEST(WindowsProgram, TheKindComesFromTheHeaders) {
     std::string error;
     ASSERT_TRUE(platform::writeFileAtomically(file, c.bytes, error)) << error;
     EXPECT_EQ(platform::windowsProgram(file), c.kind) << c.name;
-    EXPECT_EQ(platform::isWindowsProgram(file), c.kind != platform::WindowsProgram::none) << c.name;
   }
   EXPECT_EQ(platform::windowsProgram(dir.filePath("missing").toStdString()), platform::WindowsProgram::none);
 }

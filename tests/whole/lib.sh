@@ -137,6 +137,19 @@ win_first_map() {  # TENTHS PROFILE
   [ -n "$status" ] && [ "$status" != "HusmmWztsFgnVaszSyNXMzuT" ] || fail "the won game left no medal (status '$status')"
 }
 
+# The player closes the single-player dialog with Esc and leaves the menu (Esc, Yes); the menu ends
+# without an error.
+leave_single_player() {
+  keys "$single" Escape
+  wait_gone 'Singleplayer' 50 || fail "Esc did not close the single-player dialog"
+  keys "$main" Escape
+  local question
+  question=$(wait_window 'Varnix' 30) || fail "Esc did not ask before leaving"
+  keys "$question" Return
+  wait_ended "$menu_pid" 50 || fail "the menu did not end after Yes"
+  wait "$menu_pid" || fail "the menu ended with an error"
+}
+
 # A player's first start, by keys: the menu starts in the test's fresh folder and the player creates
 # and selects a profile named $1. Sets $main (the main window), $menu_pid and $profiles.
 first_profile() {

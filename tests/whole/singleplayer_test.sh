@@ -27,11 +27,5 @@ case "$music" in
   *) fail "the menu music did not stop for the game and come back (player: $music)" ;;
 esac
 
-keys "$single" Escape
-wait_gone 'Singleplayer' 50 || fail "Esc did not close the single-player dialog"
-keys "$main" Escape
-question=$(wait_window 'Varnix' 30) || fail "Esc did not ask before leaving"
-keys "$question" Return
-wait_ended "$menu_pid" 50 || fail "the menu did not end after Yes"
-wait "$menu_pid" || fail "the menu ended with an error"
+leave_single_player
 echo "ok: profile created and selected, single-player game won, medal stored"

@@ -51,11 +51,5 @@ case "$music" in
 esac
 [ ! -s "$work/game/menuError.log" ] || fail "errors were logged"
 
-keys "$single" Escape
-wait_gone 'Singleplayer' 50 || fail "Esc did not close the single-player dialog"
-keys "$main" Escape
-question=$(wait_window 'Varnix' 30) || fail "Esc did not ask before leaving"
-keys "$question" Return
-wait_ended "$menu_pid" 50 || fail "the menu did not end after Yes"
-wait "$menu_pid" || fail "the menu ended with an error"
+leave_single_player
 echo "ok: a Windows engine under Wine reported its start and end, and the won game earned its medal"
