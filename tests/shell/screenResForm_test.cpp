@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScreen>
+#include <QTest>
 #include <QWindow>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/desktop.h"
 #include "platform/displayModes.h"
@@ -36,6 +38,13 @@ class FullscreenLockTest : public ::testing::Test {
 
   static constexpr Qt::WindowFlags lockFlags = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
 
+  // The window goes full screen once it is on the screen, after its first paint.
+  void lock() {
+    setFullscreenLock(&window, true);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window.isFullScreen(); }, 5000)) << "never full screen";
+    QApplication::processEvents();
+  }
+
   void expectCoversTheScreen() {
     EXPECT_TRUE(window.isFullScreen());
     EXPECT_TRUE(window.isVisible());
@@ -56,8 +65,24 @@ TEST_F(FullscreenLockTest, TheLockIsTheWindowsOwnStateAndTheDesktopOnlyHearsTheS
   window.setGeometry(100, 100, 300, 200);
   window.show();
 
-  setFullscreenLock(&window, true);
-  QApplication::processEvents();
+  // Asked for at once, both states reach some window managers together and they keep only one.
+  struct FirstPaint : QObject {
+    std::optional<bool> fullScreen;
+    std::optional<bool> above;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      auto* w = static_cast<QWidget*>(o);
+      if (e->type() == QEvent::Paint && !fullScreen) {
+        fullScreen = w->isFullScreen();
+        above = bool(w->windowFlags() & Qt::WindowStaysOnTopHint);
+      }
+      return false;
+    }
+  } firstPaint;
+  window.installEventFilter(&firstPaint);
+  lock();
+  window.removeEventFilter(&firstPaint);
+  EXPECT_EQ(firstPaint.fullScreen, false) << "full screen before the window was up";
+  EXPECT_EQ(firstPaint.above, true) << "the above state only after full screen";
   EXPECT_EQ(desktop.calls, std::vector<std::string>{"screenSaverRunning 1"});
   EXPECT_EQ(window.windowFlags() & lockFlags, lockFlags);
   expectCoversTheScreen();
@@ -73,8 +98,7 @@ TEST_F(FullscreenLockTest, TheLockIsTheWindowsOwnStateAndTheDesktopOnlyHearsTheS
 
 TEST_F(FullscreenLockTest, GivingUpTheAboveStateKeepsTheWindowUpAndFullScreen) {
   window.show();
-  setFullscreenLock(&window, true);
-  QApplication::processEvents();
+  lock();
   HideCounter counter;
   window.installEventFilter(&counter);
   desktop.calls.clear();
