@@ -134,10 +134,12 @@ QStyle::StandardPixmap iconFor(MsgKind kind) {
 }
 
 // Our message dialog. It takes the owner's skin through Qt's style-sheet inheritance.
-class MessageDialog : public QDialog {
+// A menu dialog for its centring: Qt would centre it for its size before the text's line breaks are
+// known, some 25 pixels off.
+class MessageDialog : public MenuDialog {
  public:
-  MessageDialog(QWidget* owner, const platform::PromptRequest& r) : QDialog(owner), escape_(platform::escapeButton(r)) {
-    setObjectName("FRM_messageDialog");
+  MessageDialog(QWidget* owner, const platform::PromptRequest& r)
+      : MenuDialog("FRM_messageDialog", "", QSize(), false, owner), escape_(platform::escapeButton(r)) {
     setWindowTitle(platform::fromCp1252(r.title));
     setWindowFlags(dialogFlagsWithoutIcons());
     setModal(true);

@@ -26,6 +26,7 @@ VARNIX_TEST_PACKAGES=(
   gcc-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
   gcc-mingw-w64-i686-win32 g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
   wine64
+  xfwm4 mutter dbus-daemon
 )
 
 # Root runs apt itself; a user goes through sudo, which without a terminal (CI) must not stop to ask

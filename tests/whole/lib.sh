@@ -26,26 +26,48 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Openbox, for the stacking, focus, decorations and panels that only a window manager gives; its
-# cache and settings stay in the test's folder.
-mkdir -p "$work/xdg-config" "$work/xdg-cache"
-XDG_CONFIG_HOME="$work/xdg-config" XDG_CACHE_HOME="$work/xdg-cache" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+# A window manager, for the stacking, focus, decorations and panels that only a window manager gives:
+# VARNIX_WHOLE_WM names it, openbox by default; xfwm4 (XFCE) and mutter (GNOME, as an X11 window
+# manager) are the desktops players run that differ from it most. A test under one that is not installed
+# is skipped. Its settings, cache and session bus stay in the test's folder.
+wm=${VARNIX_WHOLE_WM:-openbox}
+mkdir -p "$work/xdg-config" "$work/xdg-cache" "$work/xdg-data" "$work/run"
+chmod 700 "$work/run"
+export XDG_CONFIG_HOME="$work/xdg-config" XDG_CACHE_HOME="$work/xdg-cache" XDG_DATA_HOME="$work/xdg-data"
+export XDG_RUNTIME_DIR="$work/run"
+case $wm in
+  openbox) wm_command=(openbox --sm-disable) ;;
+  xfwm4) wm_command=(xfwm4 --compositor=off --sm-client-disable) ;;
+  mutter) wm_command=(mutter --x11 --sm-disable) ;;
+  *) echo "FAIL: unknown window manager $wm" >&2; exit 1 ;;
+esac
+command -v "${wm_command[0]}" >/dev/null || { echo "SKIP: $wm is not installed"; exit 77; }
+if [ "$wm" != openbox ]; then
+  # Both keep their settings behind a session bus; without one they wait for it before they manage
+  # anything.
+  command -v dbus-daemon >/dev/null || { echo "SKIP: $wm needs dbus-daemon"; exit 77; }
+  dbus-daemon --session --nofork --print-address=1 >"$work/bus" 2>/dev/null &
+  pids+=("$!")
+  for ((i = 0; i < 50; i++)); do [ -s "$work/bus" ] && break; sleep 0.1; done
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
+  export DBUS_SESSION_BUS_ADDRESS
+fi
+"${wm_command[@]}" >"$work/wm.log" 2>&1 &
 pids+=("$!")
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 for ((i = 0; i < 100; i++)); do wm_running && break; sleep 0.1; done
-wm_running || { cat "$work/openbox.log" >&2; echo "FAIL: openbox did not take the display" >&2; exit 1; }
+wm_running || { cat "$work/wm.log" >&2; echo "FAIL: $wm did not take the display" >&2; exit 1; }
 
-mkdir -p "$work/game" "$work/run" "$artefacts"
-chmod 700 "$work/run"
+mkdir -p "$work/game" "$artefacts"
 cp -r "$game"/. "$work/game/"
 rm -rf "$work/game/varnix.ini" "$work/game/menuError.log" "$work/game/profiles" "$work/game/bin/acknex.log"
 # The test's own lock folder and copy-data names: a menu the user has open is never met, and the
 # engine the menu starts inherits the names.
-export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy VARNIX_COPYDATA_SCOPE="whole-$$"
+export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy VARNIX_COPYDATA_SCOPE="whole-$$"
 
 fail() {
   echo "FAIL: $*" >&2
-  "$shot" "$artefacts/$(basename "$0" .sh)-failure.png" 2>/dev/null || true
+  "$shot" "$artefacts/$(basename "$0" .sh)-$wm-failure.png" 2>/dev/null || true
   if [ -f "$work/game/menuError.log" ]; then cat "$work/game/menuError.log" >&2; fi
   exit 1
 }
@@ -96,6 +118,45 @@ stacked_above() {
   [ -n "$a" ] && [ -n "$b" ] && [ "$a" -gt "$b" ]
 }
 net_wm_state() { xprop -id "$1" _NET_WM_STATE 2>/dev/null; }
+
+# A panel along the bottom edge, $1 pixels high, as a desktop's task bar; sets $panel (decimal id).
+start_panel() {  # PANEL_TOOL HEIGHT
+  "$1" "$2" >"$work/panel.id" &
+  pids+=("$!")
+  panel_id() { grep -q . "$work/panel.id" && head -n 1 "$work/panel.id"; }
+  poll 50 panel_id >/dev/null || fail "the test's panel did not come up"
+  panel=$(printf '%d' "$(panel_id)")
+}
+
+# True when the frame of window $1 (its client area and the window manager's _NET_FRAME_EXTENTS) is
+# centred on the work area, to 2 pixels. Prints where it is and where it belongs when not.
+centred() {
+  local info x y w h left right top bottom ax ay aw ah cx cy
+  info=$(xwininfo -id "$1")
+  x=$(awk '/Absolute upper-left X/{print $NF}' <<<"$info")
+  y=$(awk '/Absolute upper-left Y/{print $NF}' <<<"$info")
+  w=$(awk '/Width:/{print $NF}' <<<"$info")
+  h=$(awk '/Height:/{print $NF}' <<<"$info")
+  IFS=', ' read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p')
+  left=${left:-0} right=${right:-0} top=${top:-0} bottom=${bottom:-0}
+  IFS=', ' read -r ax ay aw ah _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //')
+  cx=$((ax + (aw - w - left - right) / 2)) cy=$((ay + (ah - h - top - bottom) / 2))
+  local dx=$((x - left - cx)) dy=$((y - top - cy))
+  if ((dx < -2 || dx > 2 || dy < -2 || dy > 2)); then
+    echo "frame at $((x - left)),$((y - top)) $((w + left + right))x$((h + top + bottom)), centre is $cx,$cy"
+    return 1
+  fi
+}
+
+# The window the player must answer is in front with the keyboard, the menu under it still covers the
+# panel, and the window is centred; $2 names it for the messages.
+answerable_over_menu() {  # WINDOW NAME
+  local where
+  in_front() { stacked_above "$1" "$main" && [ "$(active_window)" = "$1" ]; }
+  poll 50 in_front "$1" || fail "$2 is not in front with the focus (active $(active_window), stacking $(stacking | tr '\n' ' '))"
+  stacked_above "$main" "$panel" || fail "the panel came over the menu while $2 is up (stacking $(stacking | tr '\n' ' '))"
+  poll 20 centred "$1" >/dev/null || { where=$(centred "$1" || true); fail "$2 is not centred: $where"; }
+}
 
 # Sends keys to a window after giving it the focus.
 keys() {

@@ -1,6 +1,7 @@
 // A panel of the test's own, as a desktop's task bar is: a dock window along the bottom edge of the
 // screen that reserves its strip (_NET_WM_STRUT_PARTIAL), so the window manager takes it out of the
-// work area. Prints its window id once it is mapped and stays until it is ended.
+// work area, and that is stacked over ordinary windows, as XFCE's task bar is (it asks for no above
+// state: a panel that does covers even the focused full-screen window under xfwm4). Prints its window id once it is mapped and stays until it is ended.
 // usage: panel HEIGHT
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
