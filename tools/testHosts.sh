@@ -13,7 +13,8 @@
 #       runs COMMAND on host K and waits for it. -g copies FOLDER (a program folder, e.g. build/game)
 #       to the host's own program folder on first use; the command runs there, with a runtime folder
 #       (XDG_RUNTIME_DIR) of the host's own, so menus on different hosts never meet through locks or
-#       local sockets. -w makes that copy's menu a window (menu.ini: noFullscreen=1, noVideoSwitch=1),
+#       local sockets. -w makes that copy's menu a window (menu.ini: noFullscreen=1, noVideoSwitch=1)
+#       with a player named hostK where it has none yet,
 #       so several menus share one display. -d passes an X display (and XAUTHORITY, when set).
 #   testHosts.sh [-n NAME] down
 #       ends every process on the hosts and removes the hosts, the switch and the folders
@@ -123,6 +124,13 @@ run() {
   fi
   if [ -n "$windowed" ] && [ -f "$dir/game/menu.ini" ]; then
     sed -i 's/^noFullscreen=.*/noFullscreen=1\r/; s/^noVideoSwitch=.*/noVideoSwitch=1\r/' "$dir/game/menu.ini"
+    # The windows look alike: a copy that has no player yet gets one named after its host, which its
+    # status bar and the lobby's slots show.
+    if [ ! -f "$dir/game/varnix.ini" ]; then
+      mkdir -p "$dir/game/profiles"
+      printf '[player]\r\nname=host%s\r\n' "$k" >"$dir/game/varnix.ini"
+      cp "$dir/game/varnix.ini" "$dir/game/profiles/host$k.ini"
+    fi
   fi
   local cwd=$dir
   [ -d "$dir/game" ] && cwd=$dir/game
