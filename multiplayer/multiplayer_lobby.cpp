@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <variant>
 
 #include "engine/exec.h"
 #include "menuVersion.h"
@@ -58,6 +59,14 @@ QLineEdit* limitEdit(QWidget* parent, const char* name, const char* hint, int ma
   e->setGeometry(where);
   return e;
 }
+
+// A visitor made of one lambda per alternative.
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 bool blank(const std::string& text) {
   return text.find_first_not_of(" \t") == std::string::npos;
@@ -337,53 +346,57 @@ void TFRM_multiplayerLobby::applyEffect(const lobby::UiEffect& effect) {
   auto row = [this](int slot) -> TPlayerEntry* {
     return lobby::validSlot(slot) ? rows[static_cast<size_t>(slot)] : nullptr;
   };
-  if (const auto* e = std::get_if<ui::InsertSlot>(&effect)) {
-    if (TPlayerEntry* r = row(e->record.slotIndex)) {
-      r->setPlayer(e->record);
-      r->refreshRow();
-    }
-  } else if (const auto* e = std::get_if<ui::AddChatLine>(&effect)) {
-    addChatLine(e->line);
-  } else if (const auto* e = std::get_if<ui::ShowSlotOpen>(&effect)) {
-    if (TPlayerEntry* r = row(e->slot)) {
-      r->showSlotOpen();
-      r->refreshRow();
-    }
-  } else if (const auto* e = std::get_if<ui::ShowSlotClosed>(&effect)) {
-    if (TPlayerEntry* r = row(e->slot)) {
-      r->closeSlot();
-      r->refreshRow();
-    }
-  } else if (const auto* e = std::get_if<ui::SetReady>(&effect)) {
-    if (TPlayerEntry* r = row(e->slot)) {
-      r->setReady(true);
-      r->refreshRow();
-    }
-  } else if (const auto* e = std::get_if<ui::RefreshRow>(&effect)) {
-    if (TPlayerEntry* r = row(e->slot)) r->refreshRow();
-  } else if (const auto* e = std::get_if<ui::SelectMap>(&effect)) {
-    CBO_map->setCurrentIndex(e->index);
-  } else if (const auto* e = std::get_if<ui::SelectBotLevel>(&effect)) {
-    CBO_botLevel->setCurrentIndex(e->index);
-  } else if (const auto* e = std::get_if<ui::SetTimeLimit>(&effect)) {
-    EDT_timeLimt->setText(platform::fromCp1252(e->text));
-  } else if (const auto* e = std::get_if<ui::SetScoreLimit>(&effect)) {
-    EDT_scoreLimit->setText(platform::fromCp1252(e->text));
-  } else if (std::holds_alternative<ui::CloseLobby>(effect)) {
-    // The handler has set the reason already, so no question is asked.
-    requestClose();
-  } else if (std::holds_alternative<ui::ShowWaiting>(effect)) {
-    showWaiting();
-  } else if (std::holds_alternative<ui::AbortWaiting>(effect)) {
-    abortWait();
-    leaveQuietly();
-  } else if (std::holds_alternative<ui::StartClientGame>(effect)) {
-    // The level is the host's last word on the map, which the handler kept in the state.
-    startClientGame(state().mapIndex);
-    leaveQuietly();
-  } else if (const auto* e = std::get_if<ui::ShowMessage>(&effect)) {
-    messageDlg(languageMessage(e->message), MsgKind::information, {MsgButton::ok}, this);
-  }
+  // One case for each kind of effect: a kind added to the variant without its case here does not compile.
+  std::visit(Overloaded{
+                 [&](const ui::InsertSlot& e) {
+                   if (TPlayerEntry* r = row(e.record.slotIndex)) {
+                     r->setPlayer(e.record);
+                     r->refreshRow();
+                   }
+                 },
+                 [&](const ui::AddChatLine& e) { addChatLine(e.line); },
+                 [&](const ui::ShowSlotOpen& e) {
+                   if (TPlayerEntry* r = row(e.slot)) {
+                     r->showSlotOpen();
+                     r->refreshRow();
+                   }
+                 },
+                 [&](const ui::ShowSlotClosed& e) {
+                   if (TPlayerEntry* r = row(e.slot)) {
+                     r->closeSlot();
+                     r->refreshRow();
+                   }
+                 },
+                 [&](const ui::SetReady& e) {
+                   if (TPlayerEntry* r = row(e.slot)) {
+                     r->setReady(true);
+                     r->refreshRow();
+                   }
+                 },
+                 [&](const ui::RefreshRow& e) {
+                   if (TPlayerEntry* r = row(e.slot)) r->refreshRow();
+                 },
+                 [&](const ui::SelectMap& e) { CBO_map->setCurrentIndex(e.index); },
+                 [&](const ui::SelectBotLevel& e) { CBO_botLevel->setCurrentIndex(e.index); },
+                 [&](const ui::SetTimeLimit& e) { EDT_timeLimt->setText(platform::fromCp1252(e.text)); },
+                 [&](const ui::SetScoreLimit& e) { EDT_scoreLimit->setText(platform::fromCp1252(e.text)); },
+                 // The handler has set the reason already, so no question is asked.
+                 [&](const ui::CloseLobby&) { requestClose(); },
+                 [&](const ui::ShowWaiting&) { showWaiting(); },
+                 [&](const ui::AbortWaiting&) {
+                   abortWait();
+                   leaveQuietly();
+                 },
+                 [&](const ui::StartClientGame&) {
+                   // The level is the host's last word on the map, which the handler kept in the state.
+                   startClientGame(state().mapIndex);
+                   leaveQuietly();
+                 },
+                 [&](const ui::ShowMessage& e) {
+                   messageDlg(languageMessage(e.message), MsgKind::information, {MsgButton::ok}, this);
+                 },
+             },
+             effect);
 }
 
 void TFRM_multiplayerLobby::pictureMissing(const std::string& text) {

@@ -33,8 +33,8 @@ class DiscoveryListener;
 // go into the same state under the same lock before anything is shown or sent.
 //
 // The shared parts are in multiplayer_lobby.cpp; what only the host does (its own slot, the
-// announcements, FIGHT and the engine start) is in multiplayer_serverCreate.cpp, beside the dialog that
-// opens a host's lobby.
+// announcements, FIGHT and the engine start) is in multiplayer_lobbyHost.cpp, and what the host decides
+// there is in lobbyHostRules, beside the handlers.
 class TFRM_multiplayerLobby : public MenuDialog {
   Q_OBJECT
  public:
@@ -85,7 +85,7 @@ class TFRM_multiplayerLobby : public MenuDialog {
   // Esc, BTN_exit or the window's close button: asks first unless a reason to close is already set.
   void requestClose();
 
-  // ---- The host's part (multiplayer_serverCreate.cpp) ----
+  // ---- The host's part (multiplayer_lobbyHost.cpp) ----
   bool hostBuildSlotRows();
   bool fillOwnSlot();
   void announceSlot(int slotNumber);

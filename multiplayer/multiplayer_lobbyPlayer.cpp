@@ -4,6 +4,7 @@
 #include <QComboBox>
 
 #include "multiplayer/botRoster.h"
+#include "multiplayer/lobbyHostRules.h"
 #include "platform/cp1252.h"
 #include "shell/gameResoruces.h"
 #include "shell/gameResorucesForms.h"
@@ -11,12 +12,8 @@
 
 namespace {
 
-// The slot menu: four lobby captions, then the roster.
-constexpr int kOpenItem = 0;
-constexpr int kKickItem = 1;
-constexpr int kCloseItem = 2;
-constexpr int kNoActionItem = 3;
-constexpr int kFirstBotItem = 4;
+constexpr int kOpenItem = lobby::slotMenu::openItem;
+constexpr int kCloseItem = lobby::slotMenu::closeItem;
 
 constexpr int kPicture = 32;
 
@@ -193,19 +190,9 @@ bool TPlayerEntry::editState(const std::function<bool(lobby::LobbyState&)>& edit
   return hooks_.editState && hooks_.editState(edit);
 }
 
-bool TPlayerEntry::vacateInState(const lobby::SlotRow& shown, bool close) const {
+bool TPlayerEntry::vacateInState(const lobby::SlotRow& shown, lobby::Vacate how) const {
   const int index = slotNumber - 1;
-  return editState([&](lobby::LobbyState& s) {
-    if (!lobby::validSlot(index)) return false;
-    lobby::SlotRow& r = s.rows[static_cast<size_t>(index)];
-    if (!lobby::sameOccupant(r, shown)) return false;
-    if (close) {
-      lobby::closeSlot(r);
-    } else {
-      lobby::openSlot(r);
-    }
-    return true;
-  });
+  return editState([&](lobby::LobbyState& s) { return lobby::vacateSlot(s, index, shown, how); });
 }
 
 bool TPlayerEntry::nameFreeInLobby(int rosterIndex) const {
@@ -230,55 +217,50 @@ void TPlayerEntry::keep() {
 
 void TPlayerEntry::slotMenuChanged(int choice) {
   const int p = lastChoice;
-  if (choice == p) return;
-  // A client's rows follow the host alone; the host's own row is never changed through its menu.
-  if (!host() || slotNumber == 1) {
-    revert();
-    return;
-  }
   // What the row showed when the choice was made. The question box below runs the lobby's timer, so
   // the slot may change hands before the host answers; the state is changed only if it has not.
   const lobby::SlotRow shown = row_;
-  const bool occupied = shown.occupied;
-  const bool bot = occupied && shown.isBot;
-
-  if (choice == kOpenItem) {
-    if (occupied) return;  // item 0 is the occupant's name: already what the menu shows
-    if (!vacateInState(shown, false)) return revert();
-    lobby::openSlot(row_);
-    fightButton();
-    call(hooks_.announceSlotOpen);
-    return keep();
+  // A client's rows follow the host alone; the host's own row is never changed through its menu.
+  const lobby::SlotMenuChoice c = lobby::slotMenuChoice(choice, p, host() && slotNumber != 1, shown);
+  using Act = lobby::SlotMenuAct;
+  switch (c.act) {
+    case Act::nothing: return;
+    case Act::revert: return revert();
+    case Act::keepPrevious:
+      CBO_slot->setCurrentIndex(p);
+      return keep();
+    case Act::placeBot: return setBot(c.rosterIndex) ? keep() : revert();
+    case Act::open:
+    case Act::kick:
+    case Act::close:
+    case Act::replaceByBot: break;
   }
-
-  if (choice == kKickItem) {
-    if (!occupied || !confirmRemoval() || !vacateInState(shown, false)) return revert();
-    if (!bot && hooks_.kickSlot) hooks_.kickSlot(slotNumber, shown.ip);
-    openSlot();
-    CBO_slot->setCurrentIndex(kOpenItem);
-    return keep();
+  if (c.act == Act::replaceByBot && !nameFreeInLobby(c.rosterIndex)) return revert();
+  if (c.ask && !confirmRemoval()) return revert();
+  if (!vacateInState(shown, c.vacate)) return revert();
+  if (c.kickOccupant && hooks_.kickSlot) hooks_.kickSlot(slotNumber, shown.ip);
+  switch (c.act) {
+    case Act::open:
+      lobby::openSlot(row_);
+      fightButton();
+      call(hooks_.announceSlotOpen);
+      break;
+    case Act::kick:
+      openSlot();
+      CBO_slot->setCurrentIndex(kOpenItem);
+      break;
+    case Act::close:
+      if (shown.occupied) openSlot();
+      closeSlot();
+      break;
+    case Act::replaceByBot:
+      openSlot();
+      setBot(c.rosterIndex);
+      break;
+    case Act::nothing:
+    case Act::revert:
+    case Act::keepPrevious:
+    case Act::placeBot: break;
   }
-
-  if (choice == kCloseItem) {
-    if (occupied && !bot && !confirmRemoval()) return revert();
-    if (!vacateInState(shown, true)) return revert();
-    if (occupied && !bot && hooks_.kickSlot) hooks_.kickSlot(slotNumber, shown.ip);
-    if (occupied) openSlot();
-    closeSlot();
-    return keep();
-  }
-
-  if (choice == kNoActionItem) {
-    CBO_slot->setCurrentIndex(p);
-    return keep();
-  }
-
-  const int rosterIndex = choice - kFirstBotItem;
-  if (!lobby::validRosterIndex(rosterIndex)) return revert();
-  if (!occupied) return setBot(rosterIndex) ? keep() : revert();
-  if (!nameFreeInLobby(rosterIndex) || !confirmRemoval() || !vacateInState(shown, false)) return revert();
-  if (!bot && hooks_.kickSlot) hooks_.kickSlot(slotNumber, shown.ip);
-  openSlot();
-  setBot(rosterIndex);
   keep();
 }

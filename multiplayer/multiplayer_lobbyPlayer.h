@@ -4,6 +4,7 @@
 
 #include <QColor>
 
+#include "multiplayer/lobbyHostRules.h"
 #include "multiplayer/lobbyState.h"
 #include "shell/widgets.h"
 
@@ -99,9 +100,8 @@ class TPlayerEntry : public EmbeddedForm {
   void showOpenCaption();
   bool showPicture(PictureBox* box, const PictureList& list, int number, const char* what, std::string& error);
   bool editState(const std::function<bool(lobby::LobbyState&)>& edit) const;
-  // Frees the slot in the lobby's state (closing it too when asked), provided it still holds what
-  // `shown` held when the choice was made.
-  bool vacateInState(const lobby::SlotRow& shown, bool close) const;
+  // Frees the slot in the lobby's state as the slot menu's choice asks (lobby::vacateSlot).
+  bool vacateInState(const lobby::SlotRow& shown, lobby::Vacate how) const;
   bool nameFreeInLobby(int rosterIndex) const;
   bool confirmRemoval();
   void revert();

@@ -1,5 +1,4 @@
 #pragma once
-#include "multiplayer/lobbyState.h"
 #include "shell/menuDialog.h"
 
 class QLabel;
@@ -26,8 +25,3 @@ class TFRM_serverCreate : public MenuDialog {
 extern TFRM_serverCreate* FRM_serverCreate;
 
 void openServerCreate();
-
-// What the host's engine reads of the session: the slots not closed, the limits, every occupant's name
-// in slot order with the bots among them, and the map. Keys numbered beyond the counts are left as
-// they are. Nothing is written when the settings file cannot be opened.
-void writeServerSettings(const lobby::LobbyState& s);

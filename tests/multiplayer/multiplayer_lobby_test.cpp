@@ -519,57 +519,6 @@ TEST_F(Lobby, StoredMapNumberSelectsItsEntryAndAnythingElseTheFirst) {
   }
 }
 
-class ServerSettings : public SettingsFolderTest {
- protected:
-  static lobby::LobbyState lobbyOf(int closedFrom) {
-    lobby::LobbyState s;
-    s.isHost = true;
-    s.mapIndex = 1;
-    s.timeLimit = "20";
-    s.scoreLimit = "";
-    lobby::setPlayer(s.rows[0], lobby::TInsertFormat{0, "hoster", 1, 1, 0, 0, 0, "10.0.0.1"});
-    for (int i = closedFrom; i < lobby::kSlotCount; ++i) lobby::closeSlot(s.rows[static_cast<size_t>(i)]);
-    return s;
-  }
-};
-
-TEST_F(ServerSettings, AHostAloneReservesOneNameOfEight) {
-  folder.write("varnix.ini", "[server]\r\nplayerReserved_name_2=earlier\r\n[single]\r\nbot_index_1=7\r\n");
-  writeServerSettings(lobbyOf(lobby::kSlotCount));
-  EXPECT_EQ(stored("server", "players_max"), "8");
-  EXPECT_EQ(stored("server", "playerReserved_count"), "1");
-  EXPECT_EQ(stored("server", "playerReserved_name_1"), "hoster");
-  EXPECT_EQ(stored("single", "bot_count"), "0");
-  EXPECT_EQ(stored("server", "limit_time"), "20");
-  EXPECT_EQ(stored("server", "limit_score"), "");
-  EXPECT_EQ(stored("server", "map_cycleCurrent"), "2");
-  EXPECT_EQ(stored("server", "map_cycleCount"), "1");
-  // Numbers beyond the counts keep what they held.
-  EXPECT_EQ(stored("server", "playerReserved_name_2"), "earlier");
-  EXPECT_EQ(stored("single", "bot_index_1"), "7");
-}
-
-TEST_F(ServerSettings, BotsAreNumberedByRosterAndByTheirReservedName) {
-  lobby::LobbyState s = lobbyOf(3);
-  ASSERT_TRUE(lobby::placeBot(s, 1, 2));
-  lobby::setPlayer(s.rows[2], lobby::TInsertFormat{2, "bob", 1, 1, 0, 0, 0, "10.0.0.2"});
-  writeServerSettings(s);
-  EXPECT_EQ(stored("server", "playerReserved_name_1"), "hoster");
-  EXPECT_EQ(stored("server", "playerReserved_name_2"), "volt-age");
-  EXPECT_EQ(stored("server", "playerReserved_name_3"), "bob");
-  EXPECT_EQ(stored("server", "playerReserved_count"), "3");
-  EXPECT_EQ(stored("server", "players_max"), "3");
-  EXPECT_EQ(stored("single", "bot_count"), "1");
-  EXPECT_EQ(stored("single", "bot_index_1"), "3");
-  EXPECT_EQ(stored("single", "bot_id_1"), "2");
-}
-
-TEST_F(ServerSettings, WithoutASettingsFileNothingIsWritten) {
-  iniSetFile(folder.path("missing/varnix.ini"));
-  writeServerSettings(lobbyOf(lobby::kSlotCount));
-  EXPECT_FALSE(folder.exists("missing/varnix.ini"));
-}
-
 // ---- The session creation dialog ----
 
 TEST_F(Lobby, ForbiddenCharactersOrARunningEngineKeepTheDialog) {

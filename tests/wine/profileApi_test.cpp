@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/exec.h"
+#include "multiplayer/lobbyHostRules.h"
 #include "multiplayer/lobbyState.h"
 #include "multiplayer/multiplayer_lobby.h"
 #include "multiplayer/multiplayer_serverCreate.h"
@@ -307,7 +308,7 @@ TEST_F(ProfileApi, WindowsReadsEveryValueTheFrontEndWrites) {
 
   // Before the game: the host's session settings, the joiner's side, and the engine's start.
   netReadPorts();
-  writeServerSettings(lobbyWith({"bob", "eve"}, "15", "25000"));
+  lobby::writeServerSettings(lobbyWith({"bob", "eve"}, "15", "25000"));
   joinAs("office", 2);
   ASSERT_TRUE(engineLaunch("bin/acknex.exe", "main_all.wdl -d server"));
   ASSERT_EQ(folder.log(), "");
@@ -363,12 +364,12 @@ TEST_F(ProfileApi, FreeTextsReadTheSameThroughWindows) {
       what += std::string(texts[i].what) + "; ";
     }
     SCOPED_TRACE(what);
-    writeServerSettings(lobbyWith(names, texts[first].text, texts[first + 1].text));
+    lobby::writeServerSettings(lobbyWith(names, texts[first].text, texts[first + 1].text));
     joinAs(names.back(), 8);
     EXPECT_THAT(differences(folder, "varnix.ini"), ::testing::IsEmpty());
   }
   // An empty limit is an empty value, not a missing key.
-  writeServerSettings(lobbyWith({}, "", ""));
+  lobby::writeServerSettings(lobbyWith({}, "", ""));
   EXPECT_THAT(differences(folder, "varnix.ini"), ::testing::IsEmpty());
 }
 
