@@ -426,9 +426,13 @@ TEST(CommandServerBounds, WhenEveryPlaceHoldsALineBeingHandledTheNewcomerWaitsFo
   busy.clear();
   ASSERT_TRUE(waitFor([&] { return rec.seen().size() == size_t(places) + 1; }));
   EXPECT_TRUE(waitFor([&] { return server.activeConnections() == 0; }));
+  // Once the gate is open, the newcomer may take the first place given up while the others are still
+  // recording their lines: what arrives is checked, not in which order the threads got there.
   std::vector<std::string> expected(places, "127.0.0.2 vx_busy");
   expected.push_back("127.0.0.3 vx_extra");
-  EXPECT_EQ(rec.seen(), expected);
+  std::vector<std::string> seen = rec.seen();
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, expected);
 }
 
 TEST(CommandServerBounds, ConnectionsThatNeverSpeakTakeNoPlace) {
