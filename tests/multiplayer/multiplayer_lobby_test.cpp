@@ -38,6 +38,7 @@
 #include "shell/gameResoruces.h"
 #include "shell/menuPictures.h"
 #include "shell/menuServices.h"
+#include "scriptedPrompter.h"
 #include "testPeers.h"
 #include "testSupport.h"
 

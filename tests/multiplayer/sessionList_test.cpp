@@ -24,6 +24,7 @@
 #include "platform/prompter.h"
 #include "shell/gameResoruces.h"
 #include "peerSteps.h"
+#include "scriptedPrompter.h"
 #include "testSupport.h"
 
 // The session list against hosts on loopback: the list at 127.0.0.2, a host at 127.0.0.3, both on

@@ -49,6 +49,8 @@
 #include "singleplayer/rankingSingle.h"
 #include "singleplayer/singlePlayerBots.h"
 #include "shell/startup.h"
+#include "fakeDesktop.h"
+#include "scriptedPrompter.h"
 #include "testSupport.h"
 
 using platform::MsgButton;
