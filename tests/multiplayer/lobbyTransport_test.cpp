@@ -39,47 +39,6 @@ using namespace lobby;
 
 namespace {
 
-constexpr const char* kVersion = "1.2.3.4";
-
-
-// One front end: its address, its lobby (or joiner) state, its queue and the effects drained from it on
-// this thread by the 15 ms pump, as text.
-struct Peer {
-  explicit Peer(std::string address, int port = 0) { ep = Endpoint{port, std::move(address), 1000}; }
-  ~Peer() { server.reset(); }
-
-  bool serveLobby(LobbyState state) {
-    lobby.set(std::move(state));
-    return serve(lobbyLineHandler(lobby, effects, HostContext{kVersion, [] { return false; }}, ep, outbox));
-  }
-  bool serveJoiner() {
-    joiner.set({});
-    return serve(joinerLineHandler(joiner, effects));
-  }
-  bool serve(LineHandler handler) {
-    server.reset();
-    server = std::make_unique<CommandServer>(std::move(handler));
-    if (!server->start(ep, &error)) return false;
-    ep.port = server->port();
-    pump.start();
-    return true;
-  }
-  bool has(const std::vector<std::string>& wanted) const {
-    return std::all_of(wanted.begin(), wanted.end(),
-                       [&](const std::string& w) { return std::find(seen.begin(), seen.end(), w) != seen.end(); });
-  }
-
-  Endpoint ep;
-  Guarded<LobbyState> lobby;
-  Guarded<JoinerState> joiner;
-  EffectQueue effects;
-  std::vector<std::string> seen;
-  EffectPump pump{effects, [this](const UiEffect& e) { seen.push_back(effectText(e)); }};
-  Outbox outbox;
-  std::unique_ptr<CommandServer> server;
-  std::string error;  // why the server did not start
-};
-
 LobbyState hostLobby() {
   LobbyState s = hostAlone("127.0.0.1", "office");
   s.mapIndex = 2;
@@ -90,11 +49,11 @@ LobbyState hostLobby() {
 }
 
 // The entry handshake of one joiner at `me`, up to its lobby opened as a client; gives its id.
-int join(Peer& me, const std::string& name) {
+int join(LobbyPeer& me, const std::string& name) {
   const Endpoint& ep = me.ep;
   EXPECT_TRUE(me.serveJoiner());
   me.joiner.with([](JoinerState& s) { askHost(s, "127.0.0.1"); });
-  EXPECT_TRUE(sendToHost(ep, "127.0.0.1", "vx_playerCanEnter " + name + "," + kVersion));
+  EXPECT_TRUE(sendToHost(ep, "127.0.0.1", "vx_playerCanEnter " + name + "," + menuVersion));
   EXPECT_TRUE(waitFor([&] { return me.joiner.snapshot().answered; }));
   const JoinerState asked = me.joiner.snapshot();
   EXPECT_TRUE(asked.accepted);
@@ -116,24 +75,25 @@ int join(Peer& me, const std::string& name) {
   return id;
 }
 
-// A port free on 127.0.0.1 a moment ago. The handlers send to the port they were made with, so it must
-// be known before any server starts.
-// Three front ends on one port: the host at 127.0.0.1 and two joiners. The port is the system's free
-// choice on the host's address; the joiners' addresses are all but unused, but may be taken: try again.
+// Three front ends on one port: the host at 127.0.0.1 and two joiners. The handlers send to the port
+// they were made with, so it must be known before any server starts.
 struct Lan {
   Lan() {
-    for (int attempt = 0; attempt < 10; ++attempt) {
-      const int port = freeLoopbackPort();
-      host = std::make_unique<Peer>("127.0.0.1", port);
-      if (!host->serveLobby(hostLobby())) continue;
-      bob = std::make_unique<Peer>("127.0.0.2", port);
-      carol = std::make_unique<Peer>("127.0.0.3", port);
-      if (bob->serveJoiner() && carol->serveJoiner()) return;
+    const int port = commonLoopbackPort([this](int p) {
+      bob.reset();
+      carol.reset();
+      host = std::make_unique<LobbyPeer>("127.0.0.1", p);
+      if (!host->serveLobby(hostLobby())) return false;
+      bob = std::make_unique<LobbyPeer>("127.0.0.2", p);
+      carol = std::make_unique<LobbyPeer>("127.0.0.3", p);
+      return bob->serveJoiner() && carol->serveJoiner();
+    });
+    if (port == 0) {
+      ADD_FAILURE() << "no common port for three loopback addresses: " << (host ? host->error : "")
+                    << (bob ? bob->error : "") << (carol ? carol->error : "");
     }
-    ADD_FAILURE() << "no common port for three loopback addresses: " << (host ? host->error : "")
-                  << (bob ? bob->error : "") << (carol ? carol->error : "");
   }
-  std::unique_ptr<Peer> host, bob, carol;
+  std::unique_ptr<LobbyPeer> host, bob, carol;
 };
 
 // ---- A lobby over sockets ----
@@ -141,9 +101,9 @@ struct Lan {
 TEST(LobbyOverSockets, TwoJoinersEnterReceiveTheLobbyChatAndGetReadyWithEffectsInLineOrder) {
   TempProgramFolder folder;
   Lan lan;
-  Peer& host = *lan.host;
-  Peer& bob = *lan.bob;
-  Peer& carol = *lan.carol;
+  LobbyPeer& host = *lan.host;
+  LobbyPeer& bob = *lan.bob;
+  LobbyPeer& carol = *lan.carol;
 
   ASSERT_EQ(join(bob, "bob"), 2);
   ASSERT_TRUE(waitFor([&] {
@@ -186,7 +146,7 @@ TEST(LobbyOverSockets, TwoJoinersEnterReceiveTheLobbyChatAndGetReadyWithEffectsI
 
 TEST(LobbyOverSockets, TheLinesOfOneConnectionReachTheUiQueueInTheirOrder) {
   TempProgramFolder folder;
-  Peer host("127.0.0.1");
+  LobbyPeer host("127.0.0.1");
   LobbyState lobby = hostLobby();
   setPlayer(lobby.rows[1], TInsertFormat{1, "ann", 1, 1, 1, 1, 1, "127.0.0.2"});
   ASSERT_TRUE(host.serveLobby(lobby));
@@ -216,20 +176,20 @@ TEST(LobbyOverSockets, AStormOfChatAndReadyLinesFromSevenClientsReachesEveryone)
   TempProgramFolder folder;
   constexpr int clients = 7;
   constexpr int chatsEach = 12;
-  std::unique_ptr<Peer> host;
-  std::vector<std::unique_ptr<Peer>> peers;
-  for (int attempt = 0; attempt < 10 && peers.size() < clients; ++attempt) {
-    const int port = freeLoopbackPort();
-    host = std::make_unique<Peer>("127.0.0.1", port);
-    if (!host->serveLobby(hostLobby())) continue;
+  std::unique_ptr<LobbyPeer> host;
+  std::vector<std::unique_ptr<LobbyPeer>> peers;
+  const int port = commonLoopbackPort([&](int p) {
     peers.clear();
+    host = std::make_unique<LobbyPeer>("127.0.0.1", p);
+    if (!host->serveLobby(hostLobby())) return false;
     for (int i = 0; i < clients; ++i) {
-      peers.push_back(std::make_unique<Peer>("127.0.0." + std::to_string(i + 2), port));
-      if (!peers.back()->serveJoiner()) break;
+      peers.push_back(std::make_unique<LobbyPeer>("127.0.0." + std::to_string(i + 2), p));
+      if (!peers.back()->serveJoiner()) return false;
     }
-  }
-  ASSERT_EQ(peers.size(), size_t(clients)) << "no common port for eight loopback addresses: " << host->error
-                                            << (peers.empty() ? "" : peers.back()->error);
+    return true;
+  });
+  ASSERT_NE(port, 0) << "no common port for eight loopback addresses: " << host->error
+                     << (peers.empty() ? "" : peers.back()->error);
   for (int i = 0; i < clients; ++i) ASSERT_EQ(join(*peers[i], "p" + std::to_string(i + 2)), i + 2);
   // Each client knows the whole lobby before the storm, so no late refresh mixes into what is counted.
   ASSERT_TRUE(waitFor([&] {
@@ -510,7 +470,7 @@ TEST(CommandServerBounds, ATricklerIsEndedAfterItsWaitInAllWhileSlowHandlingIsNo
 // A peer decides how often what we send it fails: it asks for the whole lobby and never listens.
 TEST(CommandServerBounds, APeerWhoseAnswersAllFailHasOnlyAFewEntriesLogged) {
   TempProgramFolder folder;
-  Peer host("127.0.0.1");
+  LobbyPeer host("127.0.0.1");
   LobbyState lobby = hostLobby();
   setPlayer(lobby.rows[1], TInsertFormat{1, "ann", 1, 1, 1, 1, 1, "127.0.0.5"});
   ASSERT_TRUE(host.serveLobby(lobby));

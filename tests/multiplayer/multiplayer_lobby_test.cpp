@@ -66,44 +66,6 @@ void writeList(const TempProgramFolder& folder, const std::string& name) {
   ASSERT_TRUE(strip.save(QString::fromStdString(folder.path(name)), "PNG"));
 }
 
-// The other front end: a command server at 127.0.0.2 that records every line it is sent, and the
-// sending side of the same address.
-struct ScriptedPeer {
-  explicit ScriptedPeer(int port) : ep{port, kPeer, 1000} {}
-  bool serve() {
-    server = std::make_unique<lobby::CommandServer>([this](const std::string& sender, const std::string& line) {
-      std::lock_guard<std::mutex> lock(mutex);
-      received.push_back(sender + " " + line);
-    });
-    return server->start(ep);
-  }
-  void send(const std::string& line) { EXPECT_TRUE(lobby::sendToPeer(ep, "127.0.0.1", line)) << line; }
-  std::vector<std::string> seen() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return received;
-  }
-  bool got(const std::string& line) {
-    const auto s = seen();
-    return std::find(s.begin(), s.end(), "127.0.0.1 " + line) != s.end();
-  }
-  bool waitGot(const std::string& line) { return waitFor([&] { return got(line); }); }
-  // What arrived from the host, without the sender.
-  std::vector<std::string> lines() {
-    std::vector<std::string> out;
-    for (const std::string& l : seen()) out.push_back(l.substr(l.find(' ') + 1));
-    return out;
-  }
-  void clear() {
-    std::lock_guard<std::mutex> lock(mutex);
-    received.clear();
-  }
-
-  lobby::Endpoint ep;
-  std::mutex mutex;
-  std::vector<std::string> received;
-  std::unique_ptr<lobby::CommandServer> server;
-};
-
 struct Launch {
   std::string file;
   std::vector<std::string> args;
@@ -169,14 +131,11 @@ class Lobby : public SettingsFolderTest {
   // A lobby opened in the given role with the peer serving beside it on a free common port.
   bool open(bool host, const std::string& server = "map_cycleCurrent=3\r\nlimit_time=15\r\nlimit_score=500\r\n",
             int id = 1) {
-    for (int attempt = 0; attempt < 10; ++attempt) {
-      const int port = freeLoopbackPort();
-      settings(port, server);
-      peer = std::make_unique<ScriptedPeer>(port);
-      if (!peer->serve()) continue;
-      if (lobbyWindow.prepareLobby(host, "office", id, host ? "" : kPeer)) return true;
-    }
-    return false;
+    return commonLoopbackPort([&](int port) {
+             settings(port, server);
+             peer = std::make_unique<lobby::ScriptedPeer>(kPeer, port);
+             return peer->serve() && lobbyWindow.prepareLobby(host, "office", id, host ? "" : kPeer);
+           }) != 0;
   }
   // The entry handshake of the peer as a joiner named bob: gives its id.
   int join() {
@@ -208,7 +167,7 @@ class Lobby : public SettingsFolderTest {
   std::vector<std::string> processes{"bash", "menu.exe"};
   std::vector<Launch> launches;
   bool engineComesUp = true;
-  std::unique_ptr<ScriptedPeer> peer;
+  std::unique_ptr<lobby::ScriptedPeer> peer;
   TFRM_multiplayerLobby lobbyWindow;
   TFRM_serverCreate createWindow;
   TFRM_waitForServer waitWindow;
@@ -593,14 +552,12 @@ TEST_F(Lobby, ForbiddenCharactersOrARunningEngineKeepTheDialog) {
 }
 
 TEST_F(Lobby, AnEmptySessionNameIsAnnouncedAndGivenToTheEngineAsItIs) {
-  int port = 0;
-  for (int attempt = 0; attempt < 10 && !peer; ++attempt) {
-    port = freeLoopbackPort();
-    settings(port, "");
-    peer = std::make_unique<ScriptedPeer>(port);
-    if (!peer->serve()) peer.reset();
-  }
-  ASSERT_TRUE(peer);
+  const int port = commonLoopbackPort([&](int p) {
+    settings(p, "");
+    peer = std::make_unique<lobby::ScriptedPeer>(kPeer, p);
+    return peer->serve();
+  });
+  ASSERT_NE(port, 0);
   ASSERT_TRUE(createWindow.prepare());
   createWindow.EDT_sessionName->setText("");
   std::string reply;

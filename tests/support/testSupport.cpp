@@ -86,6 +86,14 @@ int freeLoopbackPort(const char* address) {
   return probe.serverPort();
 }
 
+int commonLoopbackPort(const std::function<bool(int port)>& startAll, const char* address) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const int port = freeLoopbackPort(address);
+    if (startAll(port)) return port;
+  }
+  return 0;
+}
+
 void scopeEndpointsToThisProcess() {
   if (qEnvironmentVariableIsEmpty(platform::copyDataScopeVariable)) {
     qputenv(platform::copyDataScopeVariable, QByteArray("test-") + QByteArray::number(qint64(::getpid())));

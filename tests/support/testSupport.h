@@ -60,6 +60,13 @@ bool waitFor(const std::function<bool()>& done, int ms = 5000);
 // A TCP port that is free on the given loopback address right now (the system's own choice).
 int freeLoopbackPort(const char* address = "127.0.0.1");
 
+// A port that several servers share, each on a loopback address of its own, as every front end on a
+// LAN listens on the same one: the system's free choice on `address`, which a server on another
+// address may find taken all the same, so up to ten ports are tried. `startAll` starts every server on
+// the port it is given, replacing what an earlier try made, and says whether all of them started.
+// The port they all listen on, or 0.
+int commonLoopbackPort(const std::function<bool(int port)>& startAll, const char* address = "127.0.0.1");
+
 // Each test process meets only the copy-data endpoints it made itself, never a menu that is open on
 // the desktop or another test running beside it: the scope of its endpoint names is its own.
 void scopeEndpointsToThisProcess();
