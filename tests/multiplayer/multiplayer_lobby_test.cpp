@@ -153,6 +153,18 @@ class Lobby : public SettingsFolderTest {
     QTcpServer probe;
     return !probe.listen(QHostAddress("127.0.0.1"), static_cast<quint16>(peer->ep.port));
   }
+  // Everything the window has sent the peer so far, once it has all arrived: a line the window posts
+  // behind it on the same ordered queue is there, and so each connection before that one has been
+  // accepted, and none is still being served. The marker itself is left out.
+  std::vector<std::string> sentSoFar() {
+    const std::string text = "marker " + std::to_string(++markers);
+    lobbyWindow.sendChat("test", text);
+    const std::string marker = "vx_chatMessage test: " + text;
+    EXPECT_TRUE(waitFor([&] { return peer->got(marker) && peer->server->activeConnections() == 0; })) << marker;
+    std::vector<std::string> sent = peer->seen();
+    sent.erase(std::remove(sent.begin(), sent.end(), "127.0.0.1 " + marker), sent.end());
+    return sent;
+  }
   std::vector<std::string> askedTexts() const {
     std::vector<std::string> out;
     for (const auto& r : prompts.asked()) out.push_back(r.text);
@@ -168,6 +180,7 @@ class Lobby : public SettingsFolderTest {
   std::vector<Launch> launches;
   bool engineComesUp = true;
   std::unique_ptr<lobby::ScriptedPeer> peer;
+  int markers = 0;
   TFRM_multiplayerLobby lobbyWindow;
   TFRM_serverCreate createWindow;
   TFRM_waitForServer waitWindow;
@@ -282,7 +295,8 @@ TEST_F(Lobby, HostAdmitsAJoinerMirrorsItAndStartsTheGameForIt) {
   lobbyWindow.BTN_readyClick();
   EXPECT_FALSE(lobbyWindow.BTN_ready->isEnabled());
   ASSERT_TRUE(peer->waitGot("vx_playerReady 1"));
-  waitFor([] { return false; }, 60);
+  // The timer decides the button: a tick of it, here and now.
+  lobbyWindow.TME_mainTimer();
   EXPECT_FALSE(lobbyWindow.BTN_createSession->isEnabled());
   peer->send("vx_playerReady 2");
   ASSERT_TRUE(peer->waitGot("vx_playerReady 2"));
@@ -317,8 +331,7 @@ TEST_F(Lobby, AnEngineThatEndsBeforeItsStartGivesTheClientsTheAbort) {
   peer->clear();
   lobbyWindow.startGame();
   ASSERT_TRUE(peer->waitGot("vx_svLoadingAbort"));
-  waitFor([] { return false; }, 60);
-  EXPECT_EQ(peer->lines(), (std::vector<std::string>{"vx_svLoading", "vx_svLoadingAbort"}));
+  EXPECT_EQ(sentSoFar(), (std::vector<std::string>{"127.0.0.1 vx_svLoading", "127.0.0.1 vx_svLoadingAbort"}));
   EXPECT_EQ(launches.size(), 1u);
   EXPECT_TRUE(closed());
   EXPECT_TRUE(prompts.asked().empty());
@@ -326,7 +339,7 @@ TEST_F(Lobby, AnEngineThatEndsBeforeItsStartGivesTheClientsTheAbort) {
 
 TEST_F(Lobby, AHostAloneCanStartOnceReady) {
   ASSERT_TRUE(open(true));
-  waitFor([] { return false; }, 40);
+  lobbyWindow.TME_mainTimer();
   EXPECT_FALSE(lobbyWindow.BTN_createSession->isEnabled());
   lobbyWindow.BTN_readyClick();
   ASSERT_TRUE(waitFor([&] { return lobbyWindow.BTN_createSession->isEnabled(); }));
@@ -344,8 +357,8 @@ TEST_F(Lobby, EscapeAskedAndAnsweredNoKeepsTheLobbyAndSendsNothing) {
   EXPECT_EQ(askedTexts(), std::vector<std::string>{"Leave the lobby?"});
   EXPECT_TRUE(lobbyWindow.TME_main->isActive());
   EXPECT_TRUE(serving());
-  waitFor([] { return false; }, 100);
-  EXPECT_TRUE(peer->seen().empty());
+  lobbyWindow.TME_mainTimer();
+  EXPECT_TRUE(sentSoFar().empty());
 }
 
 TEST_F(Lobby, TheHostLeavingTellsItsClientsTheSessionIsClosed) {
@@ -391,9 +404,7 @@ TEST_P(ClientCloses, EachWayOfClosingShowsAndSendsItsOwn) {
   }
   ASSERT_TRUE(waitFor([&] { return closed(); })) << c.what;
   EXPECT_EQ(askedTexts(), c.messages) << c.what;
-  waitFor([] { return false; }, 60);
-  std::vector<std::string> sent;
-  for (const std::string& l : peer->seen()) sent.push_back(l);
+  const std::vector<std::string> sent = sentSoFar();
   std::vector<std::string> expected;
   for (const std::string& l : c.sentAfterJoin) expected.push_back("127.0.0.1 " + l);
   EXPECT_EQ(sent, expected) << c.what;
@@ -423,6 +434,12 @@ TEST_P(ClientStarts, TheHostsGameRunningStartsTheEngineForItsMapAndLeavesQuietly
   peer->clear();
   for (const std::string& line : c.hostLines) {
     lobby::sendToPeer(peer->ep, "127.0.0.1", line);
+    // Each line has a connection of its own, and the client serves connections side by side: the next
+    // is sent once this one is handled, as the host's queue does.
+    if (line.rfind("vx_mapChanged ", 0) == 0) {
+      const int index = std::stoi(line.substr(std::string("vx_mapChanged ").size()));
+      ASSERT_TRUE(waitFor([&] { return lobbyWindow.state().mapIndex == index; })) << c.what;
+    }
     if (line == "vx_svLoading") {
       // The lobby steps aside for the waiting window and its timer keeps running under it.
       ASSERT_TRUE(waitFor([&] { return waitWindow.isVisible(); })) << c.what;
@@ -439,8 +456,7 @@ TEST_P(ClientStarts, TheHostsGameRunningStartsTheEngineForItsMapAndLeavesQuietly
   EXPECT_EQ(std::vector<std::string>(launches[0].args.begin(), launches[0].args.begin() + 7), expected) << c.what;
   // Neither the leave question nor a leave notice: the game start ends the lobby.
   EXPECT_TRUE(askedTexts().empty()) << c.what;
-  waitFor([] { return false; }, 60);
-  EXPECT_TRUE(peer->seen().empty()) << c.what;
+  EXPECT_TRUE(sentSoFar().empty()) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -463,8 +479,7 @@ TEST_F(Lobby, AnAbortedStartClosesTheWaitingWindowWithItsMessageAndTheLobbyQuiet
   EXPECT_FALSE(waitWindow.isVisible());
   EXPECT_EQ(askedTexts(), std::vector<std::string>{"The host could not start."});
   EXPECT_TRUE(launches.empty());
-  waitFor([] { return false; }, 60);
-  EXPECT_TRUE(peer->seen().empty());
+  EXPECT_TRUE(sentSoFar().empty());
 }
 
 // ---- The host's settings and the start ----
