@@ -21,6 +21,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -332,20 +333,25 @@ TEST(CommandServerBounds, AtTheCapANewcomerDisplacesTheConnectionThatHasKeptUsWa
   CommandServer server(rec.handler(), ServerBounds{kMaxConnections, 30000, 60000});
   ASSERT_TRUE(server.start(Endpoint{0, "127.0.0.1"}));
   std::vector<std::unique_ptr<RawClient>> held = heldConnections(server, kMaxConnections);
-  // The first one speaks again, so the second one is now the one whose last byte came longest ago.
-  held[0]->write("w");
-  QThread::msleep(20);
+  // The first one speaks again, so the second one is now the one whose last byte came longest ago. It
+  // ends a line, so that its being handled shows the server has taken the bytes in.
+  held[0]->write("w\r\n");
+  ASSERT_TRUE(waitFor([&] { return rec.seen().size() == 1; }));
 
   const Endpoint from{server.port(), "127.0.0.3", 1000};
   ASSERT_TRUE(sendToPeer(from, "127.0.0.1", "vx_real"));
-  EXPECT_TRUE(waitFor([&] { return rec.seen().size() == 1; }));
-  EXPECT_TRUE(held[1]->endedWithin(2000));
-  // Everyone else keeps its place, and its lines are still served.
-  EXPECT_FALSE(held[0]->endedWithin(100));
-  EXPECT_FALSE(held[2]->endedWithin(100));
-  held[0]->write("x\r\n");
   EXPECT_TRUE(waitFor([&] { return rec.seen().size() == 2; }));
-  EXPECT_EQ(rec.seen(), (std::vector<std::string>{"127.0.0.3 vx_real", "127.0.0.2 vwx"}));
+  EXPECT_TRUE(held[1]->endedWithin(2000));
+  // Everyone else keeps its place, and its lines are still served: the first one's next line, and
+  // the third one's line begun before the newcomer came.
+  held[0]->write("x\r\n");
+  held[2]->write("y\r\n");
+  EXPECT_TRUE(waitFor([&] { return rec.seen().size() == 4; }));
+  const std::vector<std::string> seen = rec.seen();
+  EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 2),
+            (std::vector<std::string>{"127.0.0.2 vw", "127.0.0.3 vx_real"}));
+  // The last two come on connections of their own, served side by side.
+  EXPECT_EQ(std::set<std::string>(seen.begin() + 2, seen.end()), (std::set<std::string>{"127.0.0.2 x", "127.0.0.2 vy"}));
   EXPECT_LE(server.activeConnections(), kMaxConnections);
   held.clear();
   EXPECT_TRUE(waitFor([&] { return server.activeConnections() == 0; }));
@@ -405,10 +411,11 @@ TEST(CommandServerBounds, ConnectionsThatNeverSpeakTakeNoPlace) {
     silent.push_back(std::make_unique<RawClient>());
     ASSERT_TRUE(silent.back()->connectTo(server.port()));
   }
-  waitFor([] { return false; }, 200);
-  EXPECT_EQ(server.activeConnections(), 0);
+  // Accepting runs on this thread, in the order the connections came: once a later sender's line has
+  // been handled, every silent one has been taken in, and none of them holds a place.
   ASSERT_TRUE(sendToPeer(Endpoint{server.port(), "127.0.0.3", 1000}, "127.0.0.1", "vx_real"));
   EXPECT_TRUE(waitFor([&] { return rec.seen().size() == 1; }));
+  EXPECT_TRUE(waitFor([&] { return server.activeConnections() == 0; })) << server.activeConnections();
   // Once one speaks, it is served.
   silent[0]->write("vx_late\r\n");
   EXPECT_TRUE(waitFor([&] { return rec.seen().size() == 2; }));
@@ -479,8 +486,9 @@ TEST(CommandServerBounds, APeerWhoseAnswersAllFailHasOnlyAFewEntriesLogged) {
   const Endpoint from{host.ep.port, "127.0.0.5", 1000};
   for (int i = 0; i < 3 * kPeerLogEntries; ++i) {
     ASSERT_TRUE(sendToPeer(from, "127.0.0.1", "vx_playerWantPlayInfo"));
-    // Accepting runs on this thread: each request is taken, and answered, before the next.
-    waitFor([] { return false; }, 20);
+    // Accepting runs on this thread: each request is taken, and its answers given up, before the next.
+    ASSERT_TRUE(waitFor([&] { return host.server->connectionsServed() == i + 1; })) << i;
+    ASSERT_TRUE(host.outbox.flush(5000)) << i;
   }
   ASSERT_TRUE(sendToPeer(from, "127.0.0.1", "vx_chatMessage done"));
   ASSERT_TRUE(waitFor([&] { return host.has({"chat done"}); }));
@@ -650,30 +658,38 @@ TEST(LobbySend, EachModeLogsItsOwnCodeOrNothing) {
 
 TEST(LobbySend, DeliverSendsEachModeToItsAddresseesWithBlocksOnOneConnection) {
   TempProgramFolder folder;
-  Recorder rec;
-  std::unique_ptr<CommandServer> a, b;
-  int port = 0;
-  for (int attempt = 0; attempt < 10 && !b; ++attempt) {
-    a = std::make_unique<CommandServer>(rec.handler());
-    if (!a->start(Endpoint{0, "127.0.0.2"})) continue;
-    port = a->port();
-    b = std::make_unique<CommandServer>(rec.handler());
-    if (!b->start(Endpoint{port, "127.0.0.3"})) b.reset();
-  }
-  ASSERT_TRUE(b);
+  // Each addressee records on its own, so a line that reached the wrong one, or one of them twice,
+  // shows.
+  Recorder atB, atC;
+  std::unique_ptr<CommandServer> b, c;
+  const int port = commonLoopbackPort(
+      [&](int p) {
+        c.reset();
+        b = std::make_unique<CommandServer>(atB.handler());
+        c = std::make_unique<CommandServer>(atC.handler());
+        return b->start(Endpoint{p, "127.0.0.2"}) && c->start(Endpoint{p, "127.0.0.3"});
+      },
+      "127.0.0.2");
+  ASSERT_NE(port, 0);
   const Endpoint ep{port, "127.0.0.1", 1000};
   deliver(ep, std::vector<Outgoing>{
                   {Delivery::sendLinesToAll, {"127.0.0.3", "127.0.0.2"}, {"vx_one", "vx_two"}},
                   {Delivery::sendToClients, {"127.0.0.2"}, {"vx_three"}},
               });
-  ASSERT_TRUE(waitFor([&] { return rec.seen().size() == 5; }));
-  std::vector<std::string> seen = rec.seen();
-  // Every line's sender is the host's address; a block keeps its order on its connection.
-  auto pos = [&](const std::string& s) { return std::find(seen.begin(), seen.end(), s) - seen.begin(); };
-  EXPECT_LT(pos("127.0.0.1 vx_one"), static_cast<long>(seen.size()));
-  EXPECT_EQ(std::count(seen.begin(), seen.end(), "127.0.0.1 vx_one"), 2);
-  EXPECT_EQ(std::count(seen.begin(), seen.end(), "127.0.0.1 vx_two"), 2);
-  EXPECT_EQ(std::count(seen.begin(), seen.end(), "127.0.0.1 vx_three"), 1);
+  ASSERT_TRUE(waitFor([&] { return atB.seen().size() == 3 && atC.seen().size() == 2; }))
+      << ::testing::PrintToString(atB.seen()) << ::testing::PrintToString(atC.seen());
+  // Every line's sender is the host's address; a block keeps its order on its connection, and the
+  // line of a mode of its own may come before or after it.
+  const std::vector<std::string> block{"127.0.0.1 vx_one", "127.0.0.1 vx_two"};
+  EXPECT_EQ(atC.seen(), block);
+  std::vector<std::string> atBWithoutThree = atB.seen();
+  const auto three = std::find(atBWithoutThree.begin(), atBWithoutThree.end(), "127.0.0.1 vx_three");
+  ASSERT_NE(three, atBWithoutThree.end()) << ::testing::PrintToString(atB.seen());
+  atBWithoutThree.erase(three);
+  EXPECT_EQ(atBWithoutThree, block);
+  // The block took one connection per addressee, the single line one of its own.
+  EXPECT_TRUE(waitFor([&] { return b->connectionsServed() == 2 && c->connectionsServed() == 1; }))
+      << b->connectionsServed() << " " << c->connectionsServed();
   EXPECT_EQ(folder.log(), "");
 }
 
