@@ -315,9 +315,11 @@ TEST_F(Lobby, HostAdmitsAJoinerMirrorsItAndStartsTheGameForIt) {
   // The lobby has ended quietly: no question, no close notice, servers stopped.
   EXPECT_TRUE(closed());
   EXPECT_TRUE(prompts.asked().empty()) << ::testing::PrintToString(askedTexts());
-  EXPECT_EQ(stored("server", "playerReserved_count"), "2");
-  EXPECT_EQ(stored("server", "playerReserved_name_2"), "bob");
-  EXPECT_EQ(stored("server", "map_cycleCurrent"), "5");
+  expectStored({
+      {"server", "playerReserved_count", "2"},
+      {"server", "playerReserved_name_2", "bob"},
+      {"server", "map_cycleCurrent", "5"},
+  });
   EXPECT_EQ(lobbyWindow.state().sessionState, lobby::SessionState::running);
 }
 
@@ -388,9 +390,7 @@ TEST_P(ClientCloses, EachWayOfClosingShowsAndSendsItsOwn) {
   // Joining as a client: the [client] keys, then the request for the whole lobby.
   ASSERT_TRUE(waitFor([&] { return !peer->seen().empty(); }));
   EXPECT_EQ(peer->seen(), std::vector<std::string>{"127.0.0.1 vx_playerWantPlayInfo"});
-  EXPECT_EQ(stored("client", "last_ip"), kPeer);
-  EXPECT_EQ(stored("client", "session_name"), "office");
-  EXPECT_EQ(stored("client", "id"), "3");
+  expectStored({{"client", "last_ip", kPeer}, {"client", "session_name", "office"}, {"client", "id", "3"}});
   EXPECT_FALSE(lobbyWindow.CBO_map->isEnabled());
   peer->clear();
   // The peer at 127.0.0.2 is the client's host here: its lines reach the client.
@@ -511,17 +511,19 @@ class ServerSettings : public SettingsFolderTest {
 TEST_F(ServerSettings, AHostAloneReservesOneNameOfEight) {
   folder.write("varnix.ini", "[server]\r\nplayerReserved_name_2=earlier\r\n[single]\r\nbot_index_1=7\r\n");
   writeServerSettings(lobbyOf(lobby::kSlotCount));
-  EXPECT_EQ(stored("server", "players_max"), "8");
-  EXPECT_EQ(stored("server", "playerReserved_count"), "1");
-  EXPECT_EQ(stored("server", "playerReserved_name_1"), "hoster");
-  EXPECT_EQ(stored("single", "bot_count"), "0");
-  EXPECT_EQ(stored("server", "limit_time"), "20");
-  EXPECT_EQ(stored("server", "limit_score"), "");
-  EXPECT_EQ(stored("server", "map_cycleCurrent"), "2");
-  EXPECT_EQ(stored("server", "map_cycleCount"), "1");
-  // Numbers beyond the counts keep what they held.
-  EXPECT_EQ(stored("server", "playerReserved_name_2"), "earlier");
-  EXPECT_EQ(stored("single", "bot_index_1"), "7");
+  expectStored({
+      {"server", "players_max", "8"},
+      {"server", "playerReserved_count", "1"},
+      {"server", "playerReserved_name_1", "hoster"},
+      {"single", "bot_count", "0"},
+      {"server", "limit_time", "20"},
+      {"server", "limit_score", ""},
+      {"server", "map_cycleCurrent", "2"},
+      {"server", "map_cycleCount", "1"},
+      // Numbers beyond the counts keep what they held.
+      {"server", "playerReserved_name_2", "earlier"},
+      {"single", "bot_index_1", "7"},
+  });
 }
 
 TEST_F(ServerSettings, BotsAreNumberedByRosterAndByTheirReservedName) {
@@ -529,14 +531,16 @@ TEST_F(ServerSettings, BotsAreNumberedByRosterAndByTheirReservedName) {
   ASSERT_TRUE(lobby::placeBot(s, 1, 2));
   lobby::setPlayer(s.rows[2], lobby::TInsertFormat{2, "bob", 1, 1, 0, 0, 0, "10.0.0.2"});
   writeServerSettings(s);
-  EXPECT_EQ(stored("server", "playerReserved_name_1"), "hoster");
-  EXPECT_EQ(stored("server", "playerReserved_name_2"), "volt-age");
-  EXPECT_EQ(stored("server", "playerReserved_name_3"), "bob");
-  EXPECT_EQ(stored("server", "playerReserved_count"), "3");
-  EXPECT_EQ(stored("server", "players_max"), "3");
-  EXPECT_EQ(stored("single", "bot_count"), "1");
-  EXPECT_EQ(stored("single", "bot_index_1"), "3");
-  EXPECT_EQ(stored("single", "bot_id_1"), "2");
+  expectStored({
+      {"server", "playerReserved_name_1", "hoster"},
+      {"server", "playerReserved_name_2", "volt-age"},
+      {"server", "playerReserved_name_3", "bob"},
+      {"server", "playerReserved_count", "3"},
+      {"server", "players_max", "3"},
+      {"single", "bot_count", "1"},
+      {"single", "bot_index_1", "3"},
+      {"single", "bot_id_1", "2"},
+  });
 }
 
 TEST_F(ServerSettings, WithoutASettingsFileNothingIsWritten) {

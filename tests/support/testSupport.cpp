@@ -69,6 +69,10 @@ std::optional<std::string> SettingsFolderTest::stored(const char* section, const
   return settings::IniDocument::parse(folder.read("varnix.ini")).value(section, key);
 }
 
+void SettingsFolderTest::expectStored(const std::vector<StoredKey>& keys) const {
+  for (const StoredKey& k : keys) EXPECT_EQ(stored(k.section, k.key), k.text) << "[" << k.section << "] " << k.key;
+}
+
 bool waitFor(const std::function<bool()>& done, int ms) {
   QElapsedTimer clock;
   clock.start();

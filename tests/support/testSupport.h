@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/fileOps.h"
 #include "platform/programFolder.h"
@@ -35,6 +36,13 @@ class SettingsFolderTest : public ::testing::Test {
   void TearDown() override;
   // The raw text of a key as the settings file holds it now, read past the shared object.
   std::optional<std::string> stored(const char* section, const char* key) const;
+  // Each key holds its text in the settings file now; a key that does not is named.
+  struct StoredKey {
+    const char* section;
+    const char* key;
+    const char* text;
+  };
+  void expectStored(const std::vector<StoredKey>& keys) const;
   TempProgramFolder folder;
 };
 
