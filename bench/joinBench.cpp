@@ -23,6 +23,7 @@
 #include "platform/prompter.h"
 #include "settings/iniParse.h"
 #include "shell/gameResoruces.h"
+#include "scriptedPrompter.h"
 
 using namespace lanbench;
 

@@ -28,11 +28,6 @@ Desktop* setSystemDesktop(Desktop* d) {
   return previous;
 }
 
-void FakeDesktop::setScreenSaverRunning(bool running) {
-  calls.push_back(std::string("screenSaverRunning ") + (running ? "1" : "0"));
-  screenSaverRunning = running;
-}
-
 SessionEnvironment sessionEnvironment() {
   const auto var = [](const char* name) {
     const char* value = std::getenv(name);

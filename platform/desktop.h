@@ -1,6 +1,5 @@
 #pragma once
 #include <string>
-#include <vector>
 
 // The desktop around the menu. The menu keeps the task bar out of the way with its own window alone
 // (full screen and above all others, which window managers draw over their panels and which ends
@@ -28,15 +27,6 @@ Desktop& systemDesktop();
 // Installs d (not owned; null restores the real one) and returns the installed one it replaced (null
 // when that was the real one).
 Desktop* setSystemDesktop(Desktop* d);
-
-// A desktop of the test's choosing; records every call in order, as text ("screenSaverRunning 1").
-class FakeDesktop : public Desktop {
- public:
-  void setScreenSaverRunning(bool running) override;
-
-  bool screenSaverRunning = false;
-  std::vector<std::string> calls;
-};
 
 // Installs a desktop for the lifetime of a scope (tests).
 using ScopedDesktop = ScopedInstall<Desktop, setSystemDesktop>;

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 // The display modes of the primary display: what the driver offers, what is set now, and a change for
 // this session only. The real one speaks XRandR to the X display the menu runs on; tests install a
@@ -65,24 +64,6 @@ DisplayModes& systemDisplayModes();
 // Installs d (not owned; null restores the real one) and returns the installed one it replaced (null
 // when that was the real one).
 DisplayModes* setSystemDisplayModes(DisplayModes* d);
-
-// A mode list and a current mode of the test's choosing; records every set().
-class FakeDisplayModes : public DisplayModes {
- public:
-  std::optional<DisplayMode> modeAt(int index) override;
-  std::optional<DisplayMode> current(std::string& error) override;
-  // Like a driver, accepts only a mode of its list, and nothing while told to refuse. An accepted mode
-  // becomes the current one.
-  bool set(const DisplayMode& mode) override;
-  bool switchable(std::string& why) override;
-
-  std::vector<DisplayMode> modes;
-  std::optional<DisplayMode> currentMode;  // nullopt: current() fails with currentError
-  std::string currentError = "no display";
-  bool refuse = false;
-  std::string fixedReason;  // not empty: a display whose mode is not ours (switchable() is false)
-  std::vector<DisplayMode> setCalls;
-};
 
 // Installs display modes for the lifetime of a scope (tests).
 using ScopedDisplayModes = ScopedInstall<DisplayModes, setSystemDisplayModes>;

@@ -2,10 +2,9 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 // The menu's music player: one wave file, played over and over. The real one plays through SDL2_mixer;
-// tests install a FakeMusicPlayer that records what it was asked and can be told to fail.
+// tests install one of their own that records what it was asked and can be told to fail.
 #include "platform/scopedInstall.h"
 
 namespace platform {
@@ -54,29 +53,6 @@ MusicPlayer& musicPlayer();
 // Installs p (not owned; null restores the SDL player) and returns the one it replaced (null when that
 // was the SDL player).
 MusicPlayer* setMusicPlayer(MusicPlayer* p);
-
-// Records every call as a line ("open <path>", "play", "stop"); open and play fail while a failure
-// text is set.
-class FakeMusicPlayer : public MusicPlayer {
- public:
-  bool open(const std::string& wavPath, std::string& error) override;
-  bool play(std::string& error) override;
-  void stop() override;
-  MusicMode mode() const override { return mode_; }
-
-  // The tune ends by itself: the mode becomes ended and the finished handler runs.
-  void endByItself();
-  void setMode(MusicMode m) { mode_ = m; }
-
-  std::string failOpen;  // non-empty: open fails with this text
-  std::string failPlay;  // non-empty: play fails with this text
-  const std::vector<std::string>& calls() const { return calls_; }
-  void clearCalls() { calls_.clear(); }
-
- private:
-  MusicMode mode_ = MusicMode::notOpen;
-  std::vector<std::string> calls_;
-};
 
 // Installs a player for the lifetime of a scope (tests).
 using ScopedMusicPlayer = ScopedInstall<MusicPlayer, setMusicPlayer>;

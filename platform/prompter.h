@@ -1,5 +1,4 @@
 #pragma once
-#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,23 +44,6 @@ MsgButton escapeButton(const PromptRequest& request);
 Prompter& prompter();
 // Installs p (not owned; null restores the silent default) and returns the one it replaced.
 Prompter* setPrompter(Prompter* p);
-
-// Records every request; answers from the script in order, then escapeButton().
-class ScriptedPrompter : public Prompter {
- public:
-  MsgButton ask(QWidget* owner, const PromptRequest& request) override;
-
-  void answer(MsgButton b) { script_.push_back(b); }
-  const std::vector<PromptRequest>& asked() const { return asked_; }
-  void clear() {
-    asked_.clear();
-    script_.clear();
-  }
-
- private:
-  std::vector<PromptRequest> asked_;
-  std::deque<MsgButton> script_;
-};
 
 // Installs a prompter for the lifetime of a scope (tests).
 using ScopedPrompter = ScopedInstall<Prompter, setPrompter>;

@@ -21,6 +21,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,47 +40,6 @@ using namespace lobby;
 
 namespace {
 
-constexpr const char* kVersion = "1.2.3.4";
-
-
-// One front end: its address, its lobby (or joiner) state, its queue and the effects drained from it on
-// this thread by the 15 ms pump, as text.
-struct Peer {
-  explicit Peer(std::string address, int port = 0) { ep = Endpoint{port, std::move(address), 1000}; }
-  ~Peer() { server.reset(); }
-
-  bool serveLobby(LobbyState state) {
-    lobby.set(std::move(state));
-    return serve(lobbyLineHandler(lobby, effects, HostContext{kVersion, [] { return false; }}, ep, outbox));
-  }
-  bool serveJoiner() {
-    joiner.set({});
-    return serve(joinerLineHandler(joiner, effects));
-  }
-  bool serve(LineHandler handler) {
-    server.reset();
-    server = std::make_unique<CommandServer>(std::move(handler));
-    if (!server->start(ep, &error)) return false;
-    ep.port = server->port();
-    pump.start();
-    return true;
-  }
-  bool has(const std::vector<std::string>& wanted) const {
-    return std::all_of(wanted.begin(), wanted.end(),
-                       [&](const std::string& w) { return std::find(seen.begin(), seen.end(), w) != seen.end(); });
-  }
-
-  Endpoint ep;
-  Guarded<LobbyState> lobby;
-  Guarded<JoinerState> joiner;
-  EffectQueue effects;
-  std::vector<std::string> seen;
-  EffectPump pump{effects, [this](const UiEffect& e) { seen.push_back(effectText(e)); }};
-  Outbox outbox;
-  std::unique_ptr<CommandServer> server;
-  std::string error;  // why the server did not start
-};
-
 LobbyState hostLobby() {
   LobbyState s = hostAlone("127.0.0.1", "office");
   s.mapIndex = 2;
@@ -90,11 +50,11 @@ LobbyState hostLobby() {
 }
 
 // The entry handshake of one joiner at `me`, up to its lobby opened as a client; gives its id.
-int join(Peer& me, const std::string& name) {
+int join(LobbyPeer& me, const std::string& name) {
   const Endpoint& ep = me.ep;
   EXPECT_TRUE(me.serveJoiner());
   me.joiner.with([](JoinerState& s) { askHost(s, "127.0.0.1"); });
-  EXPECT_TRUE(sendToHost(ep, "127.0.0.1", "vx_playerCanEnter " + name + "," + kVersion));
+  EXPECT_TRUE(sendToHost(ep, "127.0.0.1", "vx_playerCanEnter " + name + "," + menuVersion));
   EXPECT_TRUE(waitFor([&] { return me.joiner.snapshot().answered; }));
   const JoinerState asked = me.joiner.snapshot();
   EXPECT_TRUE(asked.accepted);
@@ -116,24 +76,25 @@ int join(Peer& me, const std::string& name) {
   return id;
 }
 
-// A port free on 127.0.0.1 a moment ago. The handlers send to the port they were made with, so it must
-// be known before any server starts.
-// Three front ends on one port: the host at 127.0.0.1 and two joiners. The port is the system's free
-// choice on the host's address; the joiners' addresses are all but unused, but may be taken: try again.
+// Three front ends on one port: the host at 127.0.0.1 and two joiners. The handlers send to the port
+// they were made with, so it must be known before any server starts.
 struct Lan {
   Lan() {
-    for (int attempt = 0; attempt < 10; ++attempt) {
-      const int port = freeLoopbackPort();
-      host = std::make_unique<Peer>("127.0.0.1", port);
-      if (!host->serveLobby(hostLobby())) continue;
-      bob = std::make_unique<Peer>("127.0.0.2", port);
-      carol = std::make_unique<Peer>("127.0.0.3", port);
-      if (bob->serveJoiner() && carol->serveJoiner()) return;
+    const int port = commonLoopbackPort([this](int p) {
+      bob.reset();
+      carol.reset();
+      host = std::make_unique<LobbyPeer>("127.0.0.1", p);
+      if (!host->serveLobby(hostLobby())) return false;
+      bob = std::make_unique<LobbyPeer>("127.0.0.2", p);
+      carol = std::make_unique<LobbyPeer>("127.0.0.3", p);
+      return bob->serveJoiner() && carol->serveJoiner();
+    });
+    if (port == 0) {
+      ADD_FAILURE() << "no common port for three loopback addresses: " << (host ? host->error : "")
+                    << (bob ? bob->error : "") << (carol ? carol->error : "");
     }
-    ADD_FAILURE() << "no common port for three loopback addresses: " << (host ? host->error : "")
-                  << (bob ? bob->error : "") << (carol ? carol->error : "");
   }
-  std::unique_ptr<Peer> host, bob, carol;
+  std::unique_ptr<LobbyPeer> host, bob, carol;
 };
 
 // ---- A lobby over sockets ----
@@ -141,9 +102,9 @@ struct Lan {
 TEST(LobbyOverSockets, TwoJoinersEnterReceiveTheLobbyChatAndGetReadyWithEffectsInLineOrder) {
   TempProgramFolder folder;
   Lan lan;
-  Peer& host = *lan.host;
-  Peer& bob = *lan.bob;
-  Peer& carol = *lan.carol;
+  LobbyPeer& host = *lan.host;
+  LobbyPeer& bob = *lan.bob;
+  LobbyPeer& carol = *lan.carol;
 
   ASSERT_EQ(join(bob, "bob"), 2);
   ASSERT_TRUE(waitFor([&] {
@@ -186,7 +147,7 @@ TEST(LobbyOverSockets, TwoJoinersEnterReceiveTheLobbyChatAndGetReadyWithEffectsI
 
 TEST(LobbyOverSockets, TheLinesOfOneConnectionReachTheUiQueueInTheirOrder) {
   TempProgramFolder folder;
-  Peer host("127.0.0.1");
+  LobbyPeer host("127.0.0.1");
   LobbyState lobby = hostLobby();
   setPlayer(lobby.rows[1], TInsertFormat{1, "ann", 1, 1, 1, 1, 1, "127.0.0.2"});
   ASSERT_TRUE(host.serveLobby(lobby));
@@ -216,20 +177,20 @@ TEST(LobbyOverSockets, AStormOfChatAndReadyLinesFromSevenClientsReachesEveryone)
   TempProgramFolder folder;
   constexpr int clients = 7;
   constexpr int chatsEach = 12;
-  std::unique_ptr<Peer> host;
-  std::vector<std::unique_ptr<Peer>> peers;
-  for (int attempt = 0; attempt < 10 && peers.size() < clients; ++attempt) {
-    const int port = freeLoopbackPort();
-    host = std::make_unique<Peer>("127.0.0.1", port);
-    if (!host->serveLobby(hostLobby())) continue;
+  std::unique_ptr<LobbyPeer> host;
+  std::vector<std::unique_ptr<LobbyPeer>> peers;
+  const int port = commonLoopbackPort([&](int p) {
     peers.clear();
+    host = std::make_unique<LobbyPeer>("127.0.0.1", p);
+    if (!host->serveLobby(hostLobby())) return false;
     for (int i = 0; i < clients; ++i) {
-      peers.push_back(std::make_unique<Peer>("127.0.0." + std::to_string(i + 2), port));
-      if (!peers.back()->serveJoiner()) break;
+      peers.push_back(std::make_unique<LobbyPeer>("127.0.0." + std::to_string(i + 2), p));
+      if (!peers.back()->serveJoiner()) return false;
     }
-  }
-  ASSERT_EQ(peers.size(), size_t(clients)) << "no common port for eight loopback addresses: " << host->error
-                                            << (peers.empty() ? "" : peers.back()->error);
+    return true;
+  });
+  ASSERT_NE(port, 0) << "no common port for eight loopback addresses: " << host->error
+                     << (peers.empty() ? "" : peers.back()->error);
   for (int i = 0; i < clients; ++i) ASSERT_EQ(join(*peers[i], "p" + std::to_string(i + 2)), i + 2);
   // Each client knows the whole lobby before the storm, so no late refresh mixes into what is counted.
   ASSERT_TRUE(waitFor([&] {
@@ -372,20 +333,25 @@ TEST(CommandServerBounds, AtTheCapANewcomerDisplacesTheConnectionThatHasKeptUsWa
   CommandServer server(rec.handler(), ServerBounds{kMaxConnections, 30000, 60000});
   ASSERT_TRUE(server.start(Endpoint{0, "127.0.0.1"}));
   std::vector<std::unique_ptr<RawClient>> held = heldConnections(server, kMaxConnections);
-  // The first one speaks again, so the second one is now the one whose last byte came longest ago.
-  held[0]->write("w");
-  QThread::msleep(20);
+  // The first one speaks again, so the second one is now the one whose last byte came longest ago. It
+  // ends a line, so that its being handled shows the server has taken the bytes in.
+  held[0]->write("w\r\n");
+  ASSERT_TRUE(waitFor([&] { return rec.seen().size() == 1; }));
 
   const Endpoint from{server.port(), "127.0.0.3", 1000};
   ASSERT_TRUE(sendToPeer(from, "127.0.0.1", "vx_real"));
-  EXPECT_TRUE(waitFor([&] { return rec.seen().size() == 1; }));
-  EXPECT_TRUE(held[1]->endedWithin(2000));
-  // Everyone else keeps its place, and its lines are still served.
-  EXPECT_FALSE(held[0]->endedWithin(100));
-  EXPECT_FALSE(held[2]->endedWithin(100));
-  held[0]->write("x\r\n");
   EXPECT_TRUE(waitFor([&] { return rec.seen().size() == 2; }));
-  EXPECT_EQ(rec.seen(), (std::vector<std::string>{"127.0.0.3 vx_real", "127.0.0.2 vwx"}));
+  EXPECT_TRUE(held[1]->endedWithin(2000));
+  // Everyone else keeps its place, and its lines are still served: the first one's next line, and
+  // the third one's line begun before the newcomer came.
+  held[0]->write("x\r\n");
+  held[2]->write("y\r\n");
+  EXPECT_TRUE(waitFor([&] { return rec.seen().size() == 4; }));
+  const std::vector<std::string> seen = rec.seen();
+  EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 2),
+            (std::vector<std::string>{"127.0.0.2 vw", "127.0.0.3 vx_real"}));
+  // The last two come on connections of their own, served side by side.
+  EXPECT_EQ(std::set<std::string>(seen.begin() + 2, seen.end()), (std::set<std::string>{"127.0.0.2 x", "127.0.0.2 vy"}));
   EXPECT_LE(server.activeConnections(), kMaxConnections);
   held.clear();
   EXPECT_TRUE(waitFor([&] { return server.activeConnections() == 0; }));
@@ -426,9 +392,13 @@ TEST(CommandServerBounds, WhenEveryPlaceHoldsALineBeingHandledTheNewcomerWaitsFo
   busy.clear();
   ASSERT_TRUE(waitFor([&] { return rec.seen().size() == size_t(places) + 1; }));
   EXPECT_TRUE(waitFor([&] { return server.activeConnections() == 0; }));
+  // Once the gate is open, the newcomer may take the first place given up while the others are still
+  // recording their lines: what arrives is checked, not in which order the threads got there.
   std::vector<std::string> expected(places, "127.0.0.2 vx_busy");
   expected.push_back("127.0.0.3 vx_extra");
-  EXPECT_EQ(rec.seen(), expected);
+  std::vector<std::string> seen = rec.seen();
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, expected);
 }
 
 TEST(CommandServerBounds, ConnectionsThatNeverSpeakTakeNoPlace) {
@@ -441,10 +411,11 @@ TEST(CommandServerBounds, ConnectionsThatNeverSpeakTakeNoPlace) {
     silent.push_back(std::make_unique<RawClient>());
     ASSERT_TRUE(silent.back()->connectTo(server.port()));
   }
-  waitFor([] { return false; }, 200);
-  EXPECT_EQ(server.activeConnections(), 0);
+  // Accepting runs on this thread, in the order the connections came: once a later sender's line has
+  // been handled, every silent one has been taken in, and none of them holds a place.
   ASSERT_TRUE(sendToPeer(Endpoint{server.port(), "127.0.0.3", 1000}, "127.0.0.1", "vx_real"));
   EXPECT_TRUE(waitFor([&] { return rec.seen().size() == 1; }));
+  EXPECT_TRUE(waitFor([&] { return server.activeConnections() == 0; })) << server.activeConnections();
   // Once one speaks, it is served.
   silent[0]->write("vx_late\r\n");
   EXPECT_TRUE(waitFor([&] { return rec.seen().size() == 2; }));
@@ -506,7 +477,7 @@ TEST(CommandServerBounds, ATricklerIsEndedAfterItsWaitInAllWhileSlowHandlingIsNo
 // A peer decides how often what we send it fails: it asks for the whole lobby and never listens.
 TEST(CommandServerBounds, APeerWhoseAnswersAllFailHasOnlyAFewEntriesLogged) {
   TempProgramFolder folder;
-  Peer host("127.0.0.1");
+  LobbyPeer host("127.0.0.1");
   LobbyState lobby = hostLobby();
   setPlayer(lobby.rows[1], TInsertFormat{1, "ann", 1, 1, 1, 1, 1, "127.0.0.5"});
   ASSERT_TRUE(host.serveLobby(lobby));
@@ -515,8 +486,9 @@ TEST(CommandServerBounds, APeerWhoseAnswersAllFailHasOnlyAFewEntriesLogged) {
   const Endpoint from{host.ep.port, "127.0.0.5", 1000};
   for (int i = 0; i < 3 * kPeerLogEntries; ++i) {
     ASSERT_TRUE(sendToPeer(from, "127.0.0.1", "vx_playerWantPlayInfo"));
-    // Accepting runs on this thread: each request is taken, and answered, before the next.
-    waitFor([] { return false; }, 20);
+    // Accepting runs on this thread: each request is taken, and its answers given up, before the next.
+    ASSERT_TRUE(waitFor([&] { return host.server->connectionsServed() == i + 1; })) << i;
+    ASSERT_TRUE(host.outbox.flush(5000)) << i;
   }
   ASSERT_TRUE(sendToPeer(from, "127.0.0.1", "vx_chatMessage done"));
   ASSERT_TRUE(waitFor([&] { return host.has({"chat done"}); }));
@@ -686,30 +658,38 @@ TEST(LobbySend, EachModeLogsItsOwnCodeOrNothing) {
 
 TEST(LobbySend, DeliverSendsEachModeToItsAddresseesWithBlocksOnOneConnection) {
   TempProgramFolder folder;
-  Recorder rec;
-  std::unique_ptr<CommandServer> a, b;
-  int port = 0;
-  for (int attempt = 0; attempt < 10 && !b; ++attempt) {
-    a = std::make_unique<CommandServer>(rec.handler());
-    if (!a->start(Endpoint{0, "127.0.0.2"})) continue;
-    port = a->port();
-    b = std::make_unique<CommandServer>(rec.handler());
-    if (!b->start(Endpoint{port, "127.0.0.3"})) b.reset();
-  }
-  ASSERT_TRUE(b);
+  // Each addressee records on its own, so a line that reached the wrong one, or one of them twice,
+  // shows.
+  Recorder atB, atC;
+  std::unique_ptr<CommandServer> b, c;
+  const int port = commonLoopbackPort(
+      [&](int p) {
+        c.reset();
+        b = std::make_unique<CommandServer>(atB.handler());
+        c = std::make_unique<CommandServer>(atC.handler());
+        return b->start(Endpoint{p, "127.0.0.2"}) && c->start(Endpoint{p, "127.0.0.3"});
+      },
+      "127.0.0.2");
+  ASSERT_NE(port, 0);
   const Endpoint ep{port, "127.0.0.1", 1000};
   deliver(ep, std::vector<Outgoing>{
                   {Delivery::sendLinesToAll, {"127.0.0.3", "127.0.0.2"}, {"vx_one", "vx_two"}},
                   {Delivery::sendToClients, {"127.0.0.2"}, {"vx_three"}},
               });
-  ASSERT_TRUE(waitFor([&] { return rec.seen().size() == 5; }));
-  std::vector<std::string> seen = rec.seen();
-  // Every line's sender is the host's address; a block keeps its order on its connection.
-  auto pos = [&](const std::string& s) { return std::find(seen.begin(), seen.end(), s) - seen.begin(); };
-  EXPECT_LT(pos("127.0.0.1 vx_one"), static_cast<long>(seen.size()));
-  EXPECT_EQ(std::count(seen.begin(), seen.end(), "127.0.0.1 vx_one"), 2);
-  EXPECT_EQ(std::count(seen.begin(), seen.end(), "127.0.0.1 vx_two"), 2);
-  EXPECT_EQ(std::count(seen.begin(), seen.end(), "127.0.0.1 vx_three"), 1);
+  ASSERT_TRUE(waitFor([&] { return atB.seen().size() == 3 && atC.seen().size() == 2; }))
+      << ::testing::PrintToString(atB.seen()) << ::testing::PrintToString(atC.seen());
+  // Every line's sender is the host's address; a block keeps its order on its connection, and the
+  // line of a mode of its own may come before or after it.
+  const std::vector<std::string> block{"127.0.0.1 vx_one", "127.0.0.1 vx_two"};
+  EXPECT_EQ(atC.seen(), block);
+  std::vector<std::string> atBWithoutThree = atB.seen();
+  const auto three = std::find(atBWithoutThree.begin(), atBWithoutThree.end(), "127.0.0.1 vx_three");
+  ASSERT_NE(three, atBWithoutThree.end()) << ::testing::PrintToString(atB.seen());
+  atBWithoutThree.erase(three);
+  EXPECT_EQ(atBWithoutThree, block);
+  // The block took one connection per addressee, the single line one of its own.
+  EXPECT_TRUE(waitFor([&] { return b->connectionsServed() == 2 && c->connectionsServed() == 1; }))
+      << b->connectionsServed() << " " << c->connectionsServed();
   EXPECT_EQ(folder.log(), "");
 }
 

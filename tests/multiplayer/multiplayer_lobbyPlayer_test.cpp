@@ -13,6 +13,7 @@
 #include "platform/prompter.h"
 #include "shell/gameResoruces.h"
 #include "shell/menuPictures.h"
+#include "scriptedPrompter.h"
 #include "testSupport.h"
 
 using platform::MsgButton;

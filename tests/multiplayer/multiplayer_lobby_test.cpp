@@ -38,6 +38,7 @@
 #include "shell/gameResoruces.h"
 #include "shell/menuPictures.h"
 #include "shell/menuServices.h"
+#include "scriptedPrompter.h"
 #include "testPeers.h"
 #include "testSupport.h"
 
@@ -64,44 +65,6 @@ void writeList(const TempProgramFolder& folder, const std::string& name) {
   strip.fill(Qt::gray);
   ASSERT_TRUE(strip.save(QString::fromStdString(folder.path(name)), "PNG"));
 }
-
-// The other front end: a command server at 127.0.0.2 that records every line it is sent, and the
-// sending side of the same address.
-struct ScriptedPeer {
-  explicit ScriptedPeer(int port) : ep{port, kPeer, 1000} {}
-  bool serve() {
-    server = std::make_unique<lobby::CommandServer>([this](const std::string& sender, const std::string& line) {
-      std::lock_guard<std::mutex> lock(mutex);
-      received.push_back(sender + " " + line);
-    });
-    return server->start(ep);
-  }
-  void send(const std::string& line) { EXPECT_TRUE(lobby::sendToPeer(ep, "127.0.0.1", line)) << line; }
-  std::vector<std::string> seen() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return received;
-  }
-  bool got(const std::string& line) {
-    const auto s = seen();
-    return std::find(s.begin(), s.end(), "127.0.0.1 " + line) != s.end();
-  }
-  bool waitGot(const std::string& line) { return waitFor([&] { return got(line); }); }
-  // What arrived from the host, without the sender.
-  std::vector<std::string> lines() {
-    std::vector<std::string> out;
-    for (const std::string& l : seen()) out.push_back(l.substr(l.find(' ') + 1));
-    return out;
-  }
-  void clear() {
-    std::lock_guard<std::mutex> lock(mutex);
-    received.clear();
-  }
-
-  lobby::Endpoint ep;
-  std::mutex mutex;
-  std::vector<std::string> received;
-  std::unique_ptr<lobby::CommandServer> server;
-};
 
 struct Launch {
   std::string file;
@@ -168,14 +131,11 @@ class Lobby : public SettingsFolderTest {
   // A lobby opened in the given role with the peer serving beside it on a free common port.
   bool open(bool host, const std::string& server = "map_cycleCurrent=3\r\nlimit_time=15\r\nlimit_score=500\r\n",
             int id = 1) {
-    for (int attempt = 0; attempt < 10; ++attempt) {
-      const int port = freeLoopbackPort();
-      settings(port, server);
-      peer = std::make_unique<ScriptedPeer>(port);
-      if (!peer->serve()) continue;
-      if (lobbyWindow.prepareLobby(host, "office", id, host ? "" : kPeer)) return true;
-    }
-    return false;
+    return commonLoopbackPort([&](int port) {
+             settings(port, server);
+             peer = std::make_unique<lobby::ScriptedPeer>(kPeer, port);
+             return peer->serve() && lobbyWindow.prepareLobby(host, "office", id, host ? "" : kPeer);
+           }) != 0;
   }
   // The entry handshake of the peer as a joiner named bob: gives its id.
   int join() {
@@ -193,6 +153,18 @@ class Lobby : public SettingsFolderTest {
     QTcpServer probe;
     return !probe.listen(QHostAddress("127.0.0.1"), static_cast<quint16>(peer->ep.port));
   }
+  // Everything the window has sent the peer so far, once it has all arrived: a line the window posts
+  // behind it on the same ordered queue is there, and so each connection before that one has been
+  // accepted, and none is still being served. The marker itself is left out.
+  std::vector<std::string> sentSoFar() {
+    const std::string text = "marker " + std::to_string(++markers);
+    lobbyWindow.sendChat("test", text);
+    const std::string marker = "vx_chatMessage test: " + text;
+    EXPECT_TRUE(waitFor([&] { return peer->got(marker) && peer->server->activeConnections() == 0; })) << marker;
+    std::vector<std::string> sent = peer->seen();
+    sent.erase(std::remove(sent.begin(), sent.end(), "127.0.0.1 " + marker), sent.end());
+    return sent;
+  }
   std::vector<std::string> askedTexts() const {
     std::vector<std::string> out;
     for (const auto& r : prompts.asked()) out.push_back(r.text);
@@ -207,7 +179,8 @@ class Lobby : public SettingsFolderTest {
   std::vector<std::string> processes{"bash", "menu.exe"};
   std::vector<Launch> launches;
   bool engineComesUp = true;
-  std::unique_ptr<ScriptedPeer> peer;
+  std::unique_ptr<lobby::ScriptedPeer> peer;
+  int markers = 0;
   TFRM_multiplayerLobby lobbyWindow;
   TFRM_serverCreate createWindow;
   TFRM_waitForServer waitWindow;
@@ -322,7 +295,8 @@ TEST_F(Lobby, HostAdmitsAJoinerMirrorsItAndStartsTheGameForIt) {
   lobbyWindow.BTN_readyClick();
   EXPECT_FALSE(lobbyWindow.BTN_ready->isEnabled());
   ASSERT_TRUE(peer->waitGot("vx_playerReady 1"));
-  waitFor([] { return false; }, 60);
+  // The timer decides the button: a tick of it, here and now.
+  lobbyWindow.TME_mainTimer();
   EXPECT_FALSE(lobbyWindow.BTN_createSession->isEnabled());
   peer->send("vx_playerReady 2");
   ASSERT_TRUE(peer->waitGot("vx_playerReady 2"));
@@ -341,9 +315,11 @@ TEST_F(Lobby, HostAdmitsAJoinerMirrorsItAndStartsTheGameForIt) {
   // The lobby has ended quietly: no question, no close notice, servers stopped.
   EXPECT_TRUE(closed());
   EXPECT_TRUE(prompts.asked().empty()) << ::testing::PrintToString(askedTexts());
-  EXPECT_EQ(stored("server", "playerReserved_count"), "2");
-  EXPECT_EQ(stored("server", "playerReserved_name_2"), "bob");
-  EXPECT_EQ(stored("server", "map_cycleCurrent"), "5");
+  expectStored({
+      {"server", "playerReserved_count", "2"},
+      {"server", "playerReserved_name_2", "bob"},
+      {"server", "map_cycleCurrent", "5"},
+  });
   EXPECT_EQ(lobbyWindow.state().sessionState, lobby::SessionState::running);
 }
 
@@ -357,8 +333,7 @@ TEST_F(Lobby, AnEngineThatEndsBeforeItsStartGivesTheClientsTheAbort) {
   peer->clear();
   lobbyWindow.startGame();
   ASSERT_TRUE(peer->waitGot("vx_svLoadingAbort"));
-  waitFor([] { return false; }, 60);
-  EXPECT_EQ(peer->lines(), (std::vector<std::string>{"vx_svLoading", "vx_svLoadingAbort"}));
+  EXPECT_EQ(sentSoFar(), (std::vector<std::string>{"127.0.0.1 vx_svLoading", "127.0.0.1 vx_svLoadingAbort"}));
   EXPECT_EQ(launches.size(), 1u);
   EXPECT_TRUE(closed());
   EXPECT_TRUE(prompts.asked().empty());
@@ -366,7 +341,7 @@ TEST_F(Lobby, AnEngineThatEndsBeforeItsStartGivesTheClientsTheAbort) {
 
 TEST_F(Lobby, AHostAloneCanStartOnceReady) {
   ASSERT_TRUE(open(true));
-  waitFor([] { return false; }, 40);
+  lobbyWindow.TME_mainTimer();
   EXPECT_FALSE(lobbyWindow.BTN_createSession->isEnabled());
   lobbyWindow.BTN_readyClick();
   ASSERT_TRUE(waitFor([&] { return lobbyWindow.BTN_createSession->isEnabled(); }));
@@ -384,8 +359,8 @@ TEST_F(Lobby, EscapeAskedAndAnsweredNoKeepsTheLobbyAndSendsNothing) {
   EXPECT_EQ(askedTexts(), std::vector<std::string>{"Leave the lobby?"});
   EXPECT_TRUE(lobbyWindow.TME_main->isActive());
   EXPECT_TRUE(serving());
-  waitFor([] { return false; }, 100);
-  EXPECT_TRUE(peer->seen().empty());
+  lobbyWindow.TME_mainTimer();
+  EXPECT_TRUE(sentSoFar().empty());
 }
 
 TEST_F(Lobby, TheHostLeavingTellsItsClientsTheSessionIsClosed) {
@@ -415,9 +390,7 @@ TEST_P(ClientCloses, EachWayOfClosingShowsAndSendsItsOwn) {
   // Joining as a client: the [client] keys, then the request for the whole lobby.
   ASSERT_TRUE(waitFor([&] { return !peer->seen().empty(); }));
   EXPECT_EQ(peer->seen(), std::vector<std::string>{"127.0.0.1 vx_playerWantPlayInfo"});
-  EXPECT_EQ(stored("client", "last_ip"), kPeer);
-  EXPECT_EQ(stored("client", "session_name"), "office");
-  EXPECT_EQ(stored("client", "id"), "3");
+  expectStored({{"client", "last_ip", kPeer}, {"client", "session_name", "office"}, {"client", "id", "3"}});
   EXPECT_FALSE(lobbyWindow.CBO_map->isEnabled());
   peer->clear();
   // The peer at 127.0.0.2 is the client's host here: its lines reach the client.
@@ -431,9 +404,7 @@ TEST_P(ClientCloses, EachWayOfClosingShowsAndSendsItsOwn) {
   }
   ASSERT_TRUE(waitFor([&] { return closed(); })) << c.what;
   EXPECT_EQ(askedTexts(), c.messages) << c.what;
-  waitFor([] { return false; }, 60);
-  std::vector<std::string> sent;
-  for (const std::string& l : peer->seen()) sent.push_back(l);
+  const std::vector<std::string> sent = sentSoFar();
   std::vector<std::string> expected;
   for (const std::string& l : c.sentAfterJoin) expected.push_back("127.0.0.1 " + l);
   EXPECT_EQ(sent, expected) << c.what;
@@ -463,6 +434,12 @@ TEST_P(ClientStarts, TheHostsGameRunningStartsTheEngineForItsMapAndLeavesQuietly
   peer->clear();
   for (const std::string& line : c.hostLines) {
     lobby::sendToPeer(peer->ep, "127.0.0.1", line);
+    // Each line has a connection of its own, and the client serves connections side by side: the next
+    // is sent once this one is handled, as the host's queue does.
+    if (line.rfind("vx_mapChanged ", 0) == 0) {
+      const int index = std::stoi(line.substr(std::string("vx_mapChanged ").size()));
+      ASSERT_TRUE(waitFor([&] { return lobbyWindow.state().mapIndex == index; })) << c.what;
+    }
     if (line == "vx_svLoading") {
       // The lobby steps aside for the waiting window and its timer keeps running under it.
       ASSERT_TRUE(waitFor([&] { return waitWindow.isVisible(); })) << c.what;
@@ -479,8 +456,7 @@ TEST_P(ClientStarts, TheHostsGameRunningStartsTheEngineForItsMapAndLeavesQuietly
   EXPECT_EQ(std::vector<std::string>(launches[0].args.begin(), launches[0].args.begin() + 7), expected) << c.what;
   // Neither the leave question nor a leave notice: the game start ends the lobby.
   EXPECT_TRUE(askedTexts().empty()) << c.what;
-  waitFor([] { return false; }, 60);
-  EXPECT_TRUE(peer->seen().empty()) << c.what;
+  EXPECT_TRUE(sentSoFar().empty()) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -503,8 +479,7 @@ TEST_F(Lobby, AnAbortedStartClosesTheWaitingWindowWithItsMessageAndTheLobbyQuiet
   EXPECT_FALSE(waitWindow.isVisible());
   EXPECT_EQ(askedTexts(), std::vector<std::string>{"The host could not start."});
   EXPECT_TRUE(launches.empty());
-  waitFor([] { return false; }, 60);
-  EXPECT_TRUE(peer->seen().empty());
+  EXPECT_TRUE(sentSoFar().empty());
 }
 
 // ---- The host's settings and the start ----
@@ -541,14 +516,12 @@ TEST_F(Lobby, ForbiddenCharactersOrARunningEngineKeepTheDialog) {
 }
 
 TEST_F(Lobby, AnEmptySessionNameIsAnnouncedAndGivenToTheEngineAsItIs) {
-  int port = 0;
-  for (int attempt = 0; attempt < 10 && !peer; ++attempt) {
-    port = freeLoopbackPort();
-    settings(port, "");
-    peer = std::make_unique<ScriptedPeer>(port);
-    if (!peer->serve()) peer.reset();
-  }
-  ASSERT_TRUE(peer);
+  const int port = commonLoopbackPort([&](int p) {
+    settings(p, "");
+    peer = std::make_unique<lobby::ScriptedPeer>(kPeer, p);
+    return peer->serve();
+  });
+  ASSERT_NE(port, 0);
   ASSERT_TRUE(createWindow.prepare());
   createWindow.EDT_sessionName->setText("");
   std::string reply;

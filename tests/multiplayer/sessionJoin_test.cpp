@@ -13,6 +13,7 @@
 
 #include "multiplayer/icmpEcho.h"
 #include "multiplayer/sessionJoin.h"
+#include "testPeers.h"
 
 // Everything here stays on loopback.
 using namespace lobby;
@@ -245,48 +246,6 @@ TEST(EntryLines, CarryTheProfileInTheirOrder) {
 }
 
 // ---- The discovery socket, on loopback ----
-
-// A UDP socket of the test's own at 127.0.0.3, on a port of the system's choice.
-struct LoopbackHost {
-  LoopbackHost() {
-    fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(0x7f000003);
-    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    timeval tv{2, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  }
-  ~LoopbackHost() { ::close(fd); }
-  // The next request, and where it came from.
-  std::pair<std::string, sockaddr_in> take() {
-    char buf[1024];
-    sockaddr_in from{};
-    socklen_t len = sizeof from;
-    const ssize_t n = ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
-    return {n < 0 ? std::string() : std::string(buf, static_cast<size_t>(n)), from};
-  }
-  void send(const sockaddr_in& to, const std::string& datagram) {
-    ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-  }
-  // The next request and where it came from; answers it with each of the replies.
-  std::string answer(const std::vector<std::string>& replies) {
-    char buf[1024];
-    sockaddr_in from{};
-    socklen_t len = sizeof from;
-    const ssize_t n = ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
-    if (n < 0) return {};
-    for (const std::string& r : replies) {
-      ::sendto(fd, r.data(), r.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
-    }
-    return std::string(buf, static_cast<size_t>(n));
-  }
-  int fd = -1;
-  int port = 0;
-};
 
 TEST(DiscoverySocket, SendsTheRequestToEveryDestinationAndReceivesRepliesCutAt576Bytes) {
   LoopbackHost host;

@@ -16,6 +16,7 @@
 #include "platform/prompter.h"
 #include "settings/iniParse.h"
 #include "shell/gameResoruces.h"
+#include "scriptedPrompter.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -24,6 +24,8 @@
 #include "platform/prompter.h"
 #include "shell/gameResoruces.h"
 #include "peerSteps.h"
+#include "scriptedPrompter.h"
+#include "testPeers.h"
 #include "testSupport.h"
 
 // The session list against hosts on loopback: the list at 127.0.0.2, a host at 127.0.0.3, both on
@@ -45,50 +47,6 @@ const char* const kLanguage =
     "114=m114\r\n115=m115\r\n131=m131\r\n";
 
 LobbyState hostLobby() { return hostAlone("127.0.0.3", "office"); }
-
-// A host of our own code at 127.0.0.3: its command server and its discovery listener.
-struct Host {
-  explicit Host(int port) : ep{port, "127.0.0.3", 1000} {}
-  bool serve(LobbyState state) {
-    lobby.set(std::move(state));
-    server = std::make_unique<CommandServer>(lobbyLineHandler(lobby, effects, HostContext{menuVersion, [] { return false; }}, ep, outbox));
-    discovery = std::make_unique<DiscoveryListener>(
-        [this](const std::string& address) { return sessionReplyFor(lobby.snapshot(), "Test room", address); });
-    return server->start(ep) && discovery->start(ep);
-  }
-  Endpoint ep;
-  Guarded<LobbyState> lobby;
-  EffectQueue effects;
-  Outbox outbox;
-  std::unique_ptr<CommandServer> server;
-  std::unique_ptr<DiscoveryListener> discovery;
-};
-
-// A host that answers as the test says, from its connection thread.
-struct ScriptedHost {
-  using Answer = std::function<void(const std::string& sender, const std::string& line)>;
-  explicit ScriptedHost(int port) : ep{port, "127.0.0.3", 1000} {}
-  bool serve(Answer a) {
-    answer = std::move(a);
-    server = std::make_unique<CommandServer>([this](const std::string& sender, const std::string& line) {
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        lines.push_back(line);
-      }
-      if (answer) answer(sender, line);
-    });
-    return server->start(ep);
-  }
-  std::vector<std::string> seen() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return lines;
-  }
-  Endpoint ep;
-  Answer answer;
-  std::mutex mutex;
-  std::vector<std::string> lines;
-  std::unique_ptr<CommandServer> server;
-};
 
 struct Opened {
   std::string session;
@@ -175,8 +133,8 @@ class SessionList : public SettingsFolderTest {
 };
 
 TEST_F(SessionList, ListsTheHostWithItsPingAndJoinsIt) {
-  Host host(port);
-  ASSERT_TRUE(host.serve(hostLobby()));
+  LobbyPeer host("127.0.0.3", port);
+  ASSERT_TRUE(host.serveLobby(hostLobby()) && host.answerDiscovery("Test room"));
   list.prepare();
   EXPECT_EQ(list.LSV_sessions->headerItem()->text(6), "Status");
   ASSERT_TRUE(list.refreshSessions());
@@ -291,7 +249,7 @@ TEST_F(SessionList, ATakenPortIsLoggedAndNoDiscoverySocketIsOpened) {
 // A stranger on the LAN speaks to a list that asked nobody, then to one that asked another host: no
 // lobby opens, nothing is written and a burst of refusals raises no box; the host asked still counts.
 TEST_F(SessionList, AStrangersAnswersMoveNothing) {
-  ScriptedHost host(port);
+  ScriptedPeer host("127.0.0.3", port, "127.0.0.2");
   ASSERT_TRUE(host.serve({}));
   list.prepare();
   std::vector<std::string> lines{"vx_playerEnterOk trap", "vx_playerId 2"};
@@ -310,12 +268,12 @@ TEST_F(SessionList, AStrangersAnswersMoveNothing) {
   EXPECT_EQ(folder.read("varnix.ini").find("last_ip"), std::string::npos);
   say("127.0.0.3", {"vx_playerEnterNo 3"});
   EXPECT_EQ(messages(), std::vector<std::string>{"m113"});
-  ASSERT_TRUE(waitFor([&] { return !host.seen().empty(); }));
-  EXPECT_EQ(host.seen(), std::vector<std::string>{std::string("vx_playerCanEnter joe,") + menuVersion});
+  ASSERT_TRUE(waitFor([&] { return !host.lines().empty(); }));
+  EXPECT_EQ(host.seen(), std::vector<std::string>{std::string("127.0.0.2 vx_playerCanEnter joe,") + menuVersion});
 }
 
 TEST_F(SessionList, ASessionThatIsNotOpenIsNotAsked) {
-  ScriptedHost host(port);
+  ScriptedPeer host("127.0.0.3", port, "127.0.0.2");
   ASSERT_TRUE(host.serve({}));
   list.prepare();
   for (const char* status : {"loading", "running", "Open"}) {
@@ -326,14 +284,14 @@ TEST_F(SessionList, ASessionThatIsNotOpenIsNotAsked) {
   EXPECT_EQ(messages(), (std::vector<std::string>{"m103", "m103", "m103"}));
   addRow("open");
   list.joinSelected();
-  ASSERT_TRUE(waitFor([&] { return !host.seen().empty(); }));
-  EXPECT_EQ(host.seen(), std::vector<std::string>{std::string("vx_playerCanEnter joe,") + menuVersion});
+  ASSERT_TRUE(waitFor([&] { return !host.lines().empty(); }));
+  EXPECT_EQ(host.seen(), std::vector<std::string>{std::string("127.0.0.2 vx_playerCanEnter joe,") + menuVersion});
 }
 
 TEST_F(SessionList, RefusalsShowTheirMessageByCode) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
       {"0", {"m110"}}, {"1", {"m111"}}, {"2", {"m112"}}, {" 3 ", {"m113"}}, {"4", {"m114"}}, {"5", {}}, {"x", {}}};
-  ScriptedHost host(port);
+  ScriptedPeer host("127.0.0.3", port, "127.0.0.2");
   std::string code;
   ASSERT_TRUE(host.serve([&](const std::string& sender, const std::string&) {
     sendToPeer(host.ep, sender, "vx_playerEnterNo " + code);
@@ -342,10 +300,10 @@ TEST_F(SessionList, RefusalsShowTheirMessageByCode) {
   for (const auto& [c, shown] : cases) {
     prompts.clear();
     code = c;
-    const size_t before = host.seen().size();
+    const size_t before = host.lines().size();
     addRow("open");
     list.joinSelected();
-    ASSERT_TRUE(waitFor([&] { return host.seen().size() > before; }));
+    ASSERT_TRUE(waitFor([&] { return host.lines().size() > before; }));
     // The refusal arrives on a connection thread; the list's timer shows it.
     waitFor([&] { return !prompts.asked().empty(); }, shown.empty() ? 300 : 5000);
     EXPECT_EQ(messages(), shown) << "code " << c;
@@ -354,7 +312,7 @@ TEST_F(SessionList, RefusalsShowTheirMessageByCode) {
 }
 
 TEST_F(SessionList, NoIdAfterThePollsLeavesTheListOpen) {
-  ScriptedHost host(port);
+  ScriptedPeer host("127.0.0.3", port, "127.0.0.2");
   ASSERT_TRUE(host.serve([&](const std::string& sender, const std::string& line) {
     if (line.rfind("vx_playerCanEnter", 0) == 0) sendToPeer(host.ep, sender, "vx_playerEnterOk office");
   }));
@@ -364,14 +322,14 @@ TEST_F(SessionList, NoIdAfterThePollsLeavesTheListOpen) {
   ASSERT_TRUE(waitFor([&] { return !prompts.asked().empty(); }));
   EXPECT_EQ(messages(), std::vector<std::string>{"m115"});
   EXPECT_TRUE(opened.empty());
-  const std::vector<std::string> seen = host.seen();
+  const std::vector<std::string> seen = host.lines();
   EXPECT_EQ(std::count(seen.begin(), seen.end(), "vx_playerId"), 1 + kIdPolls);
   EXPECT_EQ(seen[1], "vx_playerEnter joe,10,20,30,2,3");
   EXPECT_TRUE(list.TME_main.isActive());
 }
 
 TEST_F(SessionList, ADirectHostThatAnswersLateIsRemindedOfAndStillJoined) {
-  ScriptedHost host(port);
+  ScriptedPeer host("127.0.0.3", port, "127.0.0.2");
   ASSERT_TRUE(host.serve([&](const std::string& sender, const std::string& line) {
     if (line.rfind("vx_playerCanEnter", 0) == 0) {
       // Well after the list's 15 ms wait.

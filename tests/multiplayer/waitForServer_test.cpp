@@ -13,6 +13,7 @@
 #include "platform/prompter.h"
 #include "shell/gameResoruces.h"
 #include "shell/widgets.h"
+#include "scriptedPrompter.h"
 #include "testSupport.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "options/input.h"
 #include "platform/inputDevices.h"
+#include "fakeInputDevices.h"
 #include "testSupport.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "platform/inputDevices.h"
 #include "settings/iniParse.h"
 #include "shell/gameResoruces.h"
+#include "fakeInputDevices.h"
 #include "testSupport.h"
 
 namespace {

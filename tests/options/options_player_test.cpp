@@ -21,6 +21,7 @@
 #include "shell/menuServices.h"
 #include "shell/widgets.h"
 #include "singleplayer/uEncrypt.h"
+#include "scriptedPrompter.h"
 #include "testSupport.h"
 
 using platform::MsgButton;

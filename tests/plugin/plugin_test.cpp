@@ -18,7 +18,7 @@
 
 #include <QByteArray>
 
-#include "../platform/copyDataTesting.h"
+#include "copyDataTesting.h"
 #include "platform/copyData.h"
 #include "platform/copyDataSend.h"
 

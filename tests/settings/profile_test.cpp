@@ -16,6 +16,7 @@
 #include "settings/profileStore.h"
 #include "settings/profile_new.h"
 #include "shell/gameResoruces.h"
+#include "scriptedPrompter.h"
 #include "testSupport.h"
 
 using platform::MsgButton;

@@ -18,6 +18,7 @@
 #include "shell/gameResoruces.h"
 #include "shell/gameResorucesForms.h"
 #include "shell/widgets.h"
+#include "scriptedPrompter.h"
 #include "testSupport.h"
 
 using platform::MsgButton;

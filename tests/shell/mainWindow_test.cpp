@@ -28,6 +28,7 @@
 #include <QThread>
 
 #include "engine/exec.h"
+#include "menuVersion.h"
 #include "platform/copyDataSend.h"
 #include "platform/desktop.h"
 #include "platform/displayModes.h"
@@ -49,6 +50,8 @@
 #include "singleplayer/rankingSingle.h"
 #include "singleplayer/singlePlayerBots.h"
 #include "shell/startup.h"
+#include "fakeDesktop.h"
+#include "scriptedPrompter.h"
 #include "testSupport.h"
 
 using platform::MsgButton;
@@ -161,7 +164,7 @@ TEST_F(House, UnlocalisedWindowsKeepTheirDesignCaptions) {
 TEST_F(House, StartProfileFromTheSettingsFileIsShown) {
   EXPECT_EQ(currentProfile, "ace");
   EXPECT_EQ(FRM_main->PNL_user->text(), "user: ace");
-  EXPECT_EQ(FRM_main->PNL_version->text(), "v.:0.1.0.0");
+  EXPECT_EQ(FRM_main->PNL_version->text(), QString("v.:") + menuVersion);
 }
 
 TEST_F(House, ShiftF6OpensTheSingleplayerDialogOnce) {
@@ -249,7 +252,7 @@ TEST_F(House, HiddenControlsKeepTheirPlaceInEveryWindow) {
 TEST_F(House, AboutShowsTheVersionWithoutPrefix) {
   ModalWatcher watcher;
   showAbout();
-  EXPECT_EQ(FRM_about->LBL_version->text(), "0.1.0.0");
+  EXPECT_EQ(FRM_about->LBL_version->text(), QString(menuVersion));
 }
 
 // --- the main window's creation under each set of switches ---------------------------------------
@@ -414,7 +417,7 @@ TEST_F(MainWindowSwitches, TheMenuGivesWayToTheEngineUntilItsCloseNotification) 
   folder.write("bin/acknex.exe", "");
   TFRM_screenRes screen;
   FRM_screenRes = &screen;
-  TFRM_main::noticePauseMs = 0;
+  ScopedValue noPause(TFRM_main::noticePauseMs, 0);
   bool startSucceeds = true;
   const EngineLauncher previous = setEngineLauncher(
       [&](const std::string&, const std::vector<std::string>&, const std::string&, std::string& error) {
@@ -441,7 +444,6 @@ TEST_F(MainWindowSwitches, TheMenuGivesWayToTheEngineUntilItsCloseNotification) 
   EXPECT_TRUE(above());
 
   setEngineLauncher(previous);
-  TFRM_main::noticePauseMs = 1500;
   w.reset();
   FRM_screenRes = nullptr;
 }
@@ -496,7 +498,7 @@ TEST_F(MainWindowSwitches, LongUserNameIsCutAndNeverWidensTheWindow) {
   // The profile dialog is opened with the panel's whole text.
   EXPECT_EQ(w.PNL_user->text().toStdString(), "user: " + name);
   // The version keeps its own place at the bar's end.
-  EXPECT_EQ(w.PNL_version->shownText(), "v.:0.1.0.0");
+  EXPECT_EQ(w.PNL_version->shownText(), QString("v.:") + menuVersion);
   EXPECT_LE(w.PNL_user->geometry().right(), w.PNL_version->geometry().left());
   EXPECT_LE(w.PNL_version->geometry().right(), w.STB_main->contentsRect().right());
 }
@@ -590,7 +592,6 @@ INSTANTIATE_TEST_SUITE_P(Table, FirstStartUnwritable,
 class EngineNotices : public MainWindowSwitches {
  protected:
   void SetUp() override {
-    TFRM_main::noticePauseMs = 0;
     folder.write("menu.ini", menuIni(false, true, true));
     window = std::make_unique<TFRM_main>();
     setMusicHooks([this] { ++musicStarts; }, [] {});
@@ -598,10 +599,10 @@ class EngineNotices : public MainWindowSwitches {
   }
   void TearDown() override {
     setMusicHooks({}, {});
-    TFRM_main::noticePauseMs = 1500;
   }
   void send(const std::string& bytes) { window->handleCopyData(0, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))); }
 
+  ScopedValue<int> noPause{TFRM_main::noticePauseMs, 0};
   std::unique_ptr<TFRM_main> window;
   int musicStarts = 0;
 };

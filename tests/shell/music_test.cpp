@@ -7,6 +7,7 @@
 #include "settings/iniParse.h"
 #include "shell/menuServices.h"
 #include "shell/music.h"
+#include "fakeMusicPlayer.h"
 #include "testSupport.h"
 
 namespace {

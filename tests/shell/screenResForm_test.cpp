@@ -13,6 +13,7 @@
 #include "platform/desktop.h"
 #include "platform/displayModes.h"
 #include "shell/screenResForm.h"
+#include "fakeDesktop.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "platform/displayModes.h"
 #include "shell/screenRes.h"
+#include "fakeDisplayModes.h"
 #include "testSupport.h"
 
 using platform::DisplayMode;

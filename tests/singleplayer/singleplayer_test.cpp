@@ -20,6 +20,7 @@
 #include "singleplayer/singleRecord.h"
 #include "singleplayer/singleplayer.h"
 #include "singleplayer/uEncrypt.h"
+#include "scriptedPrompter.h"
 #include "testSupport.h"
 
 using platform::MsgButton;

@@ -69,6 +69,10 @@ std::optional<std::string> SettingsFolderTest::stored(const char* section, const
   return settings::IniDocument::parse(folder.read("varnix.ini")).value(section, key);
 }
 
+void SettingsFolderTest::expectStored(const std::vector<StoredKey>& keys) const {
+  for (const StoredKey& k : keys) EXPECT_EQ(stored(k.section, k.key), k.text) << "[" << k.section << "] " << k.key;
+}
+
 bool waitFor(const std::function<bool()>& done, int ms) {
   QElapsedTimer clock;
   clock.start();
@@ -84,6 +88,14 @@ int freeLoopbackPort(const char* address) {
   QTcpServer probe;
   probe.listen(QHostAddress(QString::fromLatin1(address)), 0);
   return probe.serverPort();
+}
+
+int commonLoopbackPort(const std::function<bool(int port)>& startAll, const char* address) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const int port = freeLoopbackPort(address);
+    if (startAll(port)) return port;
+  }
+  return 0;
 }
 
 void scopeEndpointsToThisProcess() {

@@ -10,7 +10,7 @@
 #include <QProcess>
 #include <QTimer>
 
-#include "../platform/copyDataTesting.h"
+#include "copyDataTesting.h"
 #include "platform/copyData.h"
 #include "testSupport.h"
 
