@@ -1,5 +1,6 @@
 #include "menuDialog.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <QWindow>
 
 #include "shell/skin.h"
@@ -130,7 +132,8 @@ void MenuDialog::centreOnScreen() {
   const QRect area = screen->availableGeometry();
   const QSize frame = expectedFrameSize();
   centredFrame_ = frame;
-  move(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
+  placedAt_ = QPoint(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
+  move(placedAt_);
 }
 
 void MenuDialog::showEvent(QShowEvent* event) {
@@ -138,6 +141,23 @@ void MenuDialog::showEvent(QShowEvent* event) {
     // Whatever opened the window, and whatever changed in it since it was prepared, it shows centred.
     centreOnScreen();
     settling_ = true;
+    corrections_ = 0;
+    // The frame may reach Qt without a move or resize to tell of it: look for it now and then, for a
+    // second at most.
+    settleLooks_ = 0;
+    if (!settleTimer_) {
+      settleTimer_ = new QTimer(this);
+      settleTimer_->setInterval(50);
+      connect(settleTimer_, &QTimer::timeout, this, [this] {
+        if (!settling_ || ++settleLooks_ > 20) {
+          settling_ = false;
+          settleTimer_->stop();
+          return;
+        }
+        followFrame();
+      });
+    }
+    settleTimer_->start();
     disconnect(screenMoved_);
     disconnect(screenAreaMoved_);
     // A display mode the menu just set reaches Qt's idea of the screen after the window may already
@@ -155,6 +175,21 @@ void MenuDialog::hideEvent(QHideEvent* event) {
     settling_ = false;
     disconnect(screenMoved_);
     disconnect(screenAreaMoved_);
+    // Not every window manager hands the focus on when a window goes (xfwm4 now and then leaves it
+    // with nobody over a full-screen owner), and the player's next key would be lost. Only when the
+    // player was in this window: one that a game took the focus from leaves it with the game.
+    if (isActiveWindow()) {
+      QMetaObject::invokeMethod(
+          qApp,
+          [] {
+            // Once the window is gone: a window that opened meanwhile (one this one stepped aside for)
+            // is the one that gets it.
+            QWidget* next = QApplication::activeModalWidget();
+            if (!next) next = ownerWindow;
+            if (next && next->isVisible() && !next->isActiveWindow()) next->activateWindow();
+          },
+          Qt::QueuedConnection);
+    }
   }
   QDialog::hideEvent(event);
 }
@@ -166,6 +201,12 @@ void MenuDialog::moveEvent(QMoveEvent* event) {
 
 void MenuDialog::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
+  // A window that grows after it was placed (a picture or a wrapped text that arrives late) stays
+  // centred, unless the player has moved it.
+  if (!settling_ && isVisible() && pos() == placedAt_ && frameGeometry().size() != centredFrame_) {
+    centreOnScreen();
+    return;
+  }
   followFrame();
 }
 
@@ -175,9 +216,17 @@ void MenuDialog::followFrame() {
   const QMargins frame = w ? w->frameMargins() : QMargins();
   if (!frame.isNull()) knownFrames().insert(static_cast<int>(windowFlags()), frame);
   // The window manager's frame, or a late size, arrived after the window was placed: place it again
-  // for what it really is. Once centred with a known frame the window is the player's to move.
-  if (expectedFrameSize() != centredFrame_) centreOnScreen();
-  if (!frame.isNull()) settling_ = false;
+  // for what it really is. Placed before the frame was known, the window may also sit where its client
+  // area, not its frame, was meant to go, which Qt may hear of only after it learnt the frame; and a
+  // window manager may place a new window by its own rule first (mutter, for a window without a
+  // frame). So the window is watched for its first second on the screen, with a few corrections at
+  // most, never a fight with a window manager that insists; after that it is the player's to move.
+  if (expectedFrameSize() != centredFrame_) {
+    centreOnScreen();
+  } else if (pos() != placedAt_ && corrections_ < 3) {
+    ++corrections_;
+    centreOnScreen();
+  }
 }
 
 int MenuDialog::openModal() {

@@ -43,6 +43,10 @@ class MenuDialog : public QDialog {
   // From a showing until the window manager's frame is known and the window is centred with it.
   bool settling_ = false;
   QSize centredFrame_;
+  int corrections_ = 0;
+  int settleLooks_ = 0;
+  class QTimer* settleTimer_ = nullptr;
+  QPoint placedAt_;  // where the frame was put, to tell the player's moves from the program's
   QMetaObject::Connection screenMoved_;
   QMetaObject::Connection screenAreaMoved_;
 };

@@ -12,12 +12,14 @@ source "$(dirname "$0")/lib.sh"
 open_capture() {
   keys "$controls" Return
   capture=$(wait_window 'Choose a key' 50) || fail "Enter in the key list did not open the capture"
+  expect_centred "$capture" "the key capture"
 }
 
 first_profile kim
 
 keys "$main" alt+o c
 controls=$(wait_window 'Controls' 50) || fail "Options, Controls did not open the controls dialog"
+expect_centred "$controls" "the controls dialog, on its first showing"
 "$shot" "$artefacts/controls.png" || true
 
 # Row 0 (accelerate), selected from the keyboard: the key labelled Y on a US keyboard is "z" to the game.

@@ -88,6 +88,8 @@ answerable_over_menu "$about" "the about box"
 expect_no_title_bar "$about" "the about box"
 xdotool key --clearmodifiers Escape
 wait_gone 'About' 50 || fail "Esc did not close the about box"
+menu_active() { [ "$(active_window)" = "$main" ]; }
+poll 50 menu_active || fail "the keyboard did not come back to the menu after the about box (active $(active_window))"
 
 xdotool key --clearmodifiers Escape
 question=$(wait_window 'Varnix' 50) || fail "Esc did not ask before leaving"

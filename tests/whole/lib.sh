@@ -148,14 +148,19 @@ centred() {
   fi
 }
 
+# Fails unless window $1 is centred within two seconds; $2 names it.
+expect_centred() {  # WINDOW NAME
+  local where
+  poll 20 centred "$1" >/dev/null || { where=$(centred "$1" || true); fail "$2 is not centred: $where"; }
+}
+
 # The window the player must answer is in front with the keyboard, the menu under it still covers the
 # panel, and the window is centred; $2 names it for the messages.
 answerable_over_menu() {  # WINDOW NAME
-  local where
   in_front() { stacked_above "$1" "$main" && [ "$(active_window)" = "$1" ]; }
   poll 50 in_front "$1" || fail "$2 is not in front with the focus (active $(active_window), stacking $(stacking | tr '\n' ' '))"
   stacked_above "$main" "$panel" || fail "the panel came over the menu while $2 is up (stacking $(stacking | tr '\n' ' '))"
-  poll 20 centred "$1" >/dev/null || { where=$(centred "$1" || true); fail "$2 is not centred: $where"; }
+  expect_centred "$1" "$2"
 }
 
 # Sends keys to a window after giving it the focus.
@@ -218,9 +223,11 @@ first_profile() {
   menu_pid=$started
   main=$(wait_window 'varnix menu' 200) || fail "no main window"
   profiles=$(wait_window 'Profiles' 100) || fail "the profile dialog did not open at the first start"
+  expect_centred "$profiles" "the first start's profile dialog"
   keys "$profiles" Insert
   local create
   create=$(wait_window 'Create a new profile' 50) || fail "Insert did not open the creation dialog"
+  expect_centred "$create" "the creation dialog, on its first showing"
   xdotool windowfocus "$create" 2>/dev/null || true
   sleep 0.2
   xdotool type --delay 50 "$1"

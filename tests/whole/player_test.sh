@@ -15,6 +15,7 @@ first_profile ace
 
 keys "$main" F9
 player=$(wait_window 'Player' 50) || fail "F9 did not open the player options"
+expect_centred "$player" "the player options, on their first showing"
 # The name field has the focus when the dialog opens.
 keys "$player" ctrl+a BackSpace
 xdotool type --delay 50 "bob"
