@@ -18,6 +18,7 @@
 #include "settings/iniControls.h"
 #include "settings/iniDocument.h"
 #include "settings/iniParse.h"
+#include "settings/playerProfile.h"
 #include "settings/profileStore.h"
 #include "shell/gameResorucesForms.h"
 #include "shell/menuPictures.h"
@@ -126,14 +127,17 @@ void TFRM_optionsPlayer::loadSettings() {
 }
 
 void TFRM_optionsPlayer::loadPlayer() {
+  namespace player = settings::keys::player;
   iniOpen();
-  iniReadEdit("player", "name", EDT_name);
-  const int red = iniReadByte("player", "color_red");
-  const int green = iniReadByte("player", "color_green");
-  const int blue = iniReadByte("player", "color_blue");
-  const int avatar = iniReadInteger("player", "avatar");
-  const int ship = iniReadInteger("player", "ship");
-  const int skin = iniReadInteger("player", "skin");
+  // The edit shows the name as stored, blanks and all; everything else is read as the profile is.
+  iniReadEdit(player::name.section, player::name.name, EDT_name);
+  const settings::PlayerProfile profile = settings::readPlayerProfile();
+  const int red = profile.red;
+  const int green = profile.green;
+  const int blue = profile.blue;
+  const int avatar = profile.avatar;
+  const int ship = profile.ship;
+  const int skin = profile.skin;
   // Skin 0 (or anything else) leaves the boxes as they were.
   if (skin == 1) CBX_bronze->setChecked(true);
   if (skin == 2) CBX_silver->setChecked(true);
@@ -179,13 +183,14 @@ std::string TFRM_optionsPlayer::skinValue() const {
 void TFRM_optionsPlayer::savePlayer() {
   iniOpen();
   const QColor c = SHP_color->color();
-  iniWriteString("player", "name", settings::trimBlanks(platform::toCp1252(EDT_name->text())));
-  iniWriteInteger("player", "color_red", c.red());
-  iniWriteInteger("player", "color_green", c.green());
-  iniWriteInteger("player", "color_blue", c.blue());
-  iniWriteInteger("player", "ship", FRM_ship->currentShip);
-  iniWriteInteger("player", "avatar", FRM_avatar->currentAvatar);
-  iniWriteString("player", "skin", skinValue());
+  namespace player = settings::keys::player;
+  settings::write(player::name, settings::trimBlanks(platform::toCp1252(EDT_name->text())));
+  settings::write(player::colorRed, static_cast<settings::Byte>(c.red()));
+  settings::write(player::colorGreen, static_cast<settings::Byte>(c.green()));
+  settings::write(player::colorBlue, static_cast<settings::Byte>(c.blue()));
+  settings::write(player::ship, FRM_ship->currentShip);
+  settings::write(player::avatar, FRM_avatar->currentAvatar);
+  iniWriteString(player::skin.section, player::skin.name, skinValue());
   iniClose();
 }
 

@@ -30,6 +30,7 @@
 #include "settings/errorMessages.h"
 #include "settings/iniDocument.h"
 #include "settings/iniParse.h"
+#include "settings/playerProfile.h"
 #include "settings/profile.h"
 #include "shell/About.h"
 #include "shell/credits.h"
@@ -387,7 +388,7 @@ void TFRM_main::Start1Click() {
 
 bool TFRM_main::passesSpectatorCheck(int refusalMessage) {
   IniSession ini;
-  const bool spectator = iniReadBool("player", "spectator");
+  const bool spectator = settings::readPlayerProfile().spectator;
   ini.end();
   if (!spectator) return true;
   messageDlg(languageMessage(refusalMessage), MsgKind::confirmation, {MsgButton::ok}, this);
