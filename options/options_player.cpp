@@ -15,7 +15,7 @@
 #include "platform/cp1252.h"
 #include "platform/fileOps.h"
 #include "settings/currentProfile.h"
-#include "settings/iniControls.h"
+#include "options/iniControls.h"
 #include "settings/iniDocument.h"
 #include "settings/iniParse.h"
 #include "settings/playerProfile.h"

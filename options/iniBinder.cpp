@@ -8,7 +8,7 @@
 #include <QSpinBox>
 
 #include "platform/cp1252.h"
-#include "settings/iniControls.h"
+#include "options/iniControls.h"
 #include "settings/iniParse.h"
 #include "shell/widgets.h"
 
