@@ -6,107 +6,104 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <algorithm>
+#include <memory>
+#include <optional>
 
-#include "platform/cp1252.h"
 #include "options/iniControls.h"
+#include "platform/cp1252.h"
 #include "settings/iniParse.h"
 #include "shell/widgets.h"
 
-IniBinder::IniBinder(std::vector<IniBinding> rows) : rows_(std::move(rows)), unlisted_(rows_.size()) {}
+using settings::Key;
 
-void IniBinder::add(QWidget* control, std::string section, std::string key, Stored how) {
-  rows_.push_back({control, std::move(section), std::move(key), how});
-  unlisted_.emplace_back();
+IniBinder::Row IniBinder::Row::savedAtRank(int rank) && {
+  saveRank = rank;
+  return std::move(*this);
 }
 
-namespace {
-
-void loadCheck(QWidget* control, bool checked) {
-  if (auto* group = qobject_cast<QGroupBox*>(control)) {
-    group->setChecked(checked);
-  } else if (auto* box = qobject_cast<QAbstractButton*>(control)) {
-    box->setChecked(checked);
-  }
+IniBinder::Row IniBinder::text(QLineEdit& edit, const Key<settings::Text>& key) {
+  return {[&edit, key] { iniReadEdit(key.section, key.name, &edit); },
+          [&edit, key] { settings::write(key, platform::toCp1252(edit.text())); }};
 }
 
-bool isChecked(const QWidget* control) {
-  if (auto* group = qobject_cast<const QGroupBox*>(control)) return group->isChecked();
-  if (auto* box = qobject_cast<const QAbstractButton*>(control)) return box->isChecked();
-  return false;
+IniBinder::Row IniBinder::position(QComboBox& list, const Key<int>& key) {
+  // The stored number the list could not show, from the last load.
+  auto unlisted = std::make_shared<std::optional<int>>();
+  return {[&list, key, unlisted] {
+            unlisted->reset();
+            const int stored = settings::read(key);
+            iniReadCombo(key.section, key.name, &list);
+            if (list.currentIndex() != stored) {
+              list.setCurrentIndex(-1);
+              *unlisted = stored;
+            }
+          },
+          [&list, key, unlisted] {
+            const int shown = list.currentIndex();
+            settings::write(key, shown < 0 && *unlisted ? **unlisted : shown);
+          }};
 }
 
-}  // namespace
+IniBinder::Row IniBinder::value(QAbstractSlider& bar, const Key<int>& key) {
+  return {[&bar, key] { iniReadTrackBar(key.section, key.name, &bar); },
+          [&bar, key] { settings::write(key, bar.value()); }};
+}
 
-void IniBinder::load() {
-  for (size_t i = 0; i < rows_.size(); ++i) {
-    const IniBinding& row = rows_[i];
-    unlisted_[i].reset();
-    switch (row.how) {
-      case Stored::text:
-        iniReadEdit(row.section, row.key, qobject_cast<QLineEdit*>(row.control));
-        break;
-      case Stored::position: {
-        auto* list = qobject_cast<QComboBox*>(row.control);
-        const int stored = iniReadInteger(row.section, row.key, 0);
-        iniReadCombo(row.section, row.key, list);
-        if (list->currentIndex() != stored) {
-          list->setCurrentIndex(-1);
-          unlisted_[i] = stored;
-        }
-        break;
-      }
-      case Stored::value:
-        if (auto* bar = qobject_cast<QAbstractSlider*>(row.control)) {
-          iniReadTrackBar(row.section, row.key, bar);
-        } else {
-          iniReadNumericEdit(row.section, row.key, qobject_cast<QSpinBox*>(row.control));
-        }
-        break;
-      case Stored::check:
-        loadCheck(row.control, iniReadBool(row.section, row.key));
-        break;
-      case Stored::invertedCheck:
-        loadCheck(row.control, !iniReadBool(row.section, row.key));
-        break;
-      case Stored::number:
-        qobject_cast<FloatEdit*>(row.control)->setStoredValue(iniReadFloat(row.section, row.key));
-        break;
-    }
+IniBinder::Row IniBinder::value(QSpinBox& field, const Key<int>& key) {
+  return {[&field, key] { iniReadNumericEdit(key.section, key.name, &field); },
+          [&field, key] { settings::write(key, field.value()); }};
+}
+
+IniBinder::Row IniBinder::check(QAbstractButton& box, const Key<bool>& key) {
+  return {[&box, key] { iniReadCheckBox(key.section, key.name, &box); },
+          [&box, key] { settings::write(key, box.isChecked()); }};
+}
+
+IniBinder::Row IniBinder::check(QGroupBox& group, const Key<bool>& key) {
+  return {[&group, key] { iniReadGroupBox(key.section, key.name, &group); },
+          [&group, key] { settings::write(key, group.isChecked()); }};
+}
+
+IniBinder::Row IniBinder::invertedCheck(QAbstractButton& box, const Key<bool>& key) {
+  return {[&box, key] { box.setChecked(!settings::read(key)); },
+          [&box, key] { settings::write(key, !box.isChecked()); }};
+}
+
+IniBinder::Row IniBinder::invertedCheck(QGroupBox& group, const Key<bool>& key) {
+  return {[&group, key] { group.setChecked(!settings::read(key)); },
+          [&group, key] { settings::write(key, !group.isChecked()); }};
+}
+
+IniBinder::Row IniBinder::number(FloatEdit& field, const Key<double>& key) {
+  return {[&field, key] { field.setStoredValue(settings::read(key)); },
+          [&field, key] {
+            if (const std::optional<double> v = field.valueToStore()) settings::write(key, *v);
+          }};
+}
+
+IniBinder::Row IniBinder::custom(std::function<void()> load, std::function<void()> save) {
+  return {std::move(load), std::move(save)};
+}
+
+IniBinder::IniBinder(std::vector<Row> rows) : rows_(std::move(rows)) {}
+
+void IniBinder::add(Row row) {
+  rows_.push_back(std::move(row));
+}
+
+void IniBinder::load() const {
+  for (const Row& row : rows_) {
+    if (row.load) row.load();
   }
 }
 
 void IniBinder::save() const {
-  for (size_t i = 0; i < rows_.size(); ++i) {
-    const IniBinding& row = rows_[i];
-    switch (row.how) {
-      case Stored::text:
-        iniWriteString(row.section, row.key,
-                       platform::toCp1252(qobject_cast<const QLineEdit*>(row.control)->text()));
-        break;
-      case Stored::position: {
-        const int shown = qobject_cast<const QComboBox*>(row.control)->currentIndex();
-        iniWriteInteger(row.section, row.key, shown < 0 && unlisted_[i] ? *unlisted_[i] : shown);
-        break;
-      }
-      case Stored::value:
-        if (auto* bar = qobject_cast<const QAbstractSlider*>(row.control)) {
-          iniWriteInteger(row.section, row.key, bar->value());
-        } else {
-          iniWriteInteger(row.section, row.key, qobject_cast<const QSpinBox*>(row.control)->value());
-        }
-        break;
-      case Stored::check:
-        iniWriteBool(row.section, row.key, isChecked(row.control));
-        break;
-      case Stored::invertedCheck:
-        iniWriteBool(row.section, row.key, !isChecked(row.control));
-        break;
-      case Stored::number:
-        // A stored text that was no number stays in the file until the player types one.
-        if (auto v = qobject_cast<const FloatEdit*>(row.control)->valueToStore()) {
-          iniWriteFloat(row.section, row.key, *v);
-        }
-        break;
-    }
+  std::vector<const Row*> order;
+  for (const Row& row : rows_) order.push_back(&row);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Row* a, const Row* b) { return a->saveRank < b->saveRank; });
+  for (const Row* row : order) {
+    if (row->save) row->save();
   }
 }
