@@ -76,6 +76,7 @@ const std::vector<DeclaredKey>& declaredKeys() {
   using namespace keys;
   static const std::vector<DeclaredKey> all = [] {
     std::vector<DeclaredKey> v = {
+        declared(general::created),
         declared(player::name), declared(player::colorRed), declared(player::colorGreen),
         declared(player::colorBlue), declared(player::spectator), declared(player::ship),
         declared(player::skin), declared(player::avatar),

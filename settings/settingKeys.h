@@ -54,6 +54,11 @@ bool write(const NumberedKey& key, int number, std::string_view text);
 
 namespace keys {
 
+namespace general {
+// When the profile was made, in the platform's short date and long time.
+inline constexpr Key<Text> created{"general", "created", std::nullopt};
+}  // namespace general
+
 namespace player {
 inline constexpr Key<Text> name{"player", "name", "unnamed"};
 inline constexpr Key<Byte> colorRed{"player", "color_red", 190};

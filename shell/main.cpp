@@ -325,7 +325,8 @@ void TFRM_main::selectStartProfile() {
     const platform::ReadResult r = platform::readWholeFile(settingsFile);
     const settings::IniDocument ini =
         r.status == platform::ReadStatus::ok ? settings::IniDocument::parse(r.bytes) : settings::IniDocument();
-    const std::string name = ini.text("player", "name").value_or("<>");
+    namespace player = settings::keys::player;
+    const std::string name = ini.text(player::name.section, player::name.name).value_or("<>");
     // The name becomes a path: only a name that could have been created as a profile is looked up.
     std::string unused;
     if (!name.empty() && str_checkChars(name, unused) &&
