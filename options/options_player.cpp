@@ -187,8 +187,8 @@ void TFRM_optionsPlayer::loadPlayer() {
 void TFRM_optionsPlayer::readSkinType() {
   // Left open: Accept closes it; after Cancel it is let go without a profile refresh.
   iniOpen();
-  const std::string plain = decodeSingleStatus(iniReadString("single", "status"));
-  iniWriteString("single", "result", "none");
+  const std::string plain = decodeSingleStatus(settings::read(settings::keys::single::status));
+  settings::write(settings::keys::single::result, "none");
   // A record nobody can read earns nothing.
   const auto sets = parseSingleStatus(plain);
   QCheckBox* const boxes[] = {CBX_bronze, CBX_silver, CBX_gold};
