@@ -10,6 +10,7 @@
 #include "platform/programFolder.h"
 #include "settings/errorMessages.h"
 #include "settings/iniParse.h"
+#include "settings/playerProfile.h"
 #include "shell/menuServices.h"
 
 namespace {
@@ -107,20 +108,22 @@ std::string clientParameters(int level) {
 }
 
 std::string engineOptions() {
+  namespace gfx = settings::keys::gfx;
   // Without a usable settings file the readers give their defaults and the game still starts.
   const IniSession ini;
-  const std::string name = iniReadString("player", "name");
-  const bool spectator = iniReadBool("player", "spectator");
-  const int videoMode = iniReadInteger("gfx", "video_mode");
-  const int videoDepth = iniReadInteger("gfx", "video_depth");
-  const bool windowed = iniReadBool("gfx", "video_wnd");
-  int nexus = iniReadInteger("gfx", "nexus");
-  const bool tripleBuffer = iniReadBool("gfx", "d3d_trippleBuffering");
-  const int texSize = iniReadInteger("gfx", "d3d_texSize");
-  const bool shadows32 = iniReadBool("gfx", "d3d_shadowsRes");
-  const bool highColor = iniReadBool("gfx", "d3d_highColor");
-  const bool highResLights = iniReadBool("gfx", "d3d_highresLights");
-  const int objectDetail = iniReadInteger("gfx", "d3d_levelObjectDetail");
+  const settings::PlayerProfile player = settings::readPlayerProfile();
+  const std::string& name = player.name;
+  const bool spectator = player.spectator;
+  const int videoMode = settings::read(gfx::videoMode);
+  const int videoDepth = settings::read(gfx::videoDepth);
+  const bool windowed = settings::read(gfx::videoWindowed);
+  int nexus = settings::read(gfx::nexus);
+  const bool tripleBuffer = settings::read(gfx::tripleBuffering);
+  const int texSize = settings::read(gfx::textureSize);
+  const bool shadows32 = settings::read(gfx::shadowsRes);
+  const bool highColor = settings::read(gfx::highColor);
+  const bool highResLights = settings::read(gfx::highResLights);
+  const int objectDetail = settings::read(gfx::objectDetail);
 
   // 0 is also what a missing key reads as; both give the engine its usual size.
   if (nexus == 0) nexus = 100;
@@ -147,7 +150,7 @@ std::string engineOptions() {
 
 bool engineLaunch(const std::string& file, const std::string& parameters) {
   // The menu never reads this key; the game's scripts do.
-  if (const IniSession ini; ini.opened()) iniWriteInteger("server", "run", 0);
+  if (const IniSession ini; ini.opened()) settings::write(settings::keys::server::run, 0);
 
   std::string error;
   const std::optional<EngineStart> start = engineStart(file, platform::splitAtBlanks(parameters), error);

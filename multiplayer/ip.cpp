@@ -8,6 +8,7 @@
 
 #include "platform/cp1252.h"
 #include "settings/iniParse.h"
+#include "settings/settingKeys.h"
 #include "shell/gameResoruces.h"
 #include "shell/gameResorucesForms.h"
 
@@ -66,7 +67,7 @@ IpAnswer askIp() {
   IniSession ini;
   if (!ini.opened()) return {};
   w->EDT_ip->setText("127.0.0.1");
-  w->EDT_ip->setText(platform::fromCp1252(iniReadString("client", "last_ip")));
+  w->EDT_ip->setText(platform::fromCp1252(settings::read(settings::keys::client::lastIp)));
   ini.end();
   w->EDT_ip->setFocus();
   w->openModal();

@@ -21,6 +21,7 @@
 #include "settings/errorMessages.h"
 #include "settings/iniDocument.h"
 #include "settings/iniParse.h"
+#include "settings/playerProfile.h"
 #include "shell/gameResoruces.h"
 #include "shell/gameResorucesForms.h"
 
@@ -272,11 +273,11 @@ void TFRM_multiplayerLobby::stopServers() {
 bool TFRM_multiplayerLobby::joinAsClient(const std::string& hostIp) {
   IniSession ini;
   if (!ini.opened()) return false;
-  const std::string name = iniReadString("player", "name");
+  const std::string name = settings::readPlayerProfile().name;
   const lobby::LobbyState s = state();
-  iniWriteString("client", "last_ip", hostIp);
-  iniWriteString("client", "session_name", s.sessionName);
-  iniWriteInteger("client", "id", s.ownId);
+  settings::write(settings::keys::client::lastIp, hostIp);
+  settings::write(settings::keys::client::sessionName, s.sessionName);
+  settings::write(settings::keys::client::id, s.ownId);
   lobby_.with([&](lobby::LobbyState& st) {
     st.hostIp = hostIp;
     st.ownName = name;

@@ -14,6 +14,7 @@
 #include "multiplayer/netPorts.h"
 #include "platform/cp1252.h"
 #include "settings/iniParse.h"
+#include "settings/playerProfile.h"
 #include "shell/menuServices.h"
 
 namespace {
@@ -40,12 +41,13 @@ bool TFRM_multiplayerLobby::fillOwnSlot() {
   if (!ini.opened()) return false;
   lobby::TInsertFormat own;
   own.slotIndex = 0;
-  own.name = iniReadString("player", "name");
-  own.ship = iniReadInteger("player", "ship");
-  own.avatar = iniReadInteger("player", "avatar");
-  own.red = iniReadByte("player", "color_red");
-  own.green = iniReadByte("player", "color_green");
-  own.blue = iniReadByte("player", "color_blue");
+  const settings::PlayerProfile player = settings::readPlayerProfile();
+  own.name = player.name;
+  own.ship = player.ship;
+  own.avatar = player.avatar;
+  own.red = player.red;
+  own.green = player.green;
+  own.blue = player.blue;
   ini.end();
   // Into the state before anything is shown: the server already runs, and a joiner must never be
   // given the host's slot while a picture message holds the window up.

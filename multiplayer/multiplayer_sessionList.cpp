@@ -19,6 +19,7 @@
 #include "settings/errorMessages.h"
 #include "settings/iniDocument.h"
 #include "settings/iniParse.h"
+#include "settings/playerProfile.h"
 #include "shell/gameResoruces.h"
 #include "shell/gameResorucesForms.h"
 #include "ip.h"
@@ -344,7 +345,7 @@ void TFRM_multiplayer_sessionList::joinSelected() {
   setControlsEnabled(false);
   IniSession ini;
   if (ini.opened()) {
-    const std::string player = iniReadString("player", "name");
+    const std::string player = settings::readPlayerProfile().name;
     ini.end();
     joiner.with([&](lobby::JoinerState& s) { lobby::askHost(s, address); });
     lobby::sendToHost(endpoint(), address, lobby::canEnterLine(player, menuVersion));
@@ -366,7 +367,7 @@ void TFRM_multiplayer_sessionList::BTN_ipClick() {
 
   IniSession ini;
   if (ini.opened()) {
-    const std::string player = iniReadString("player", "name");
+    const std::string player = settings::readPlayerProfile().name;
     ini.end();
     const std::string address = settings::trimBlanks(answer.address);
     joiner.with([&](lobby::JoinerState& s) { lobby::askHost(s, address); });
@@ -410,19 +411,14 @@ void TFRM_multiplayer_sessionList::TME_mainTimer() {
 }
 
 void TFRM_multiplayer_sessionList::joinAccepted() {
-  lobby::JoinerProfile profile;
+  settings::PlayerProfile profile;
   {
     IniSession ini;
     if (!ini.opened()) {
       done(QDialog::Rejected);
       return;
     }
-    profile.name = iniReadString("player", "name");
-    profile.ship = iniReadInteger("player", "ship");
-    profile.avatar = iniReadInteger("player", "avatar");
-    profile.red = iniReadInteger("player", "color_red");
-    profile.green = iniReadInteger("player", "color_green");
-    profile.blue = iniReadInteger("player", "color_blue");
+    profile = settings::readPlayerProfile();
   }
   const std::string host = joiner.snapshot().acceptingHost;
   const lobby::Endpoint ep = endpoint();

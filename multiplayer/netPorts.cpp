@@ -4,14 +4,15 @@
 
 #include "multiplayer/lobbyProtocol.h"
 #include "settings/iniParse.h"
+#include "settings/settingKeys.h"
 
 namespace {
 
 std::atomic<int> lobbyPort{lobby::kDefaultPort};
 std::atomic<int> gamePort{lobby::kDefaultPort};
 
-int readPort(const char* key) {
-  const int v = iniReadInteger("net", key, 0);
+int readPort(const settings::Key<int>& key) {
+  const int v = settings::read(key);
   return v > 0 && v <= 65535 ? v : lobby::kDefaultPort;
 }
 
@@ -20,10 +21,11 @@ int readPort(const char* key) {
 NetPorts netReadPorts() {
   // Without a settings file the defaults stand; nothing else depends on the write-back.
   const bool opened = iniOpen();
-  NetPorts p{readPort("port_lobby"), readPort("port_game")};
+  namespace net = settings::keys::net;
+  NetPorts p{readPort(net::portLobby), readPort(net::portGame)};
   if (opened) {
-    iniWriteInteger("net", "port_lobby", p.lobby);
-    iniWriteInteger("net", "port_game", p.game);
+    settings::write(net::portLobby, p.lobby);
+    settings::write(net::portGame, p.game);
     iniClose();
   }
   lobbyPort = p.lobby;

@@ -214,7 +214,7 @@ std::string canEnterLine(std::string_view name, std::string_view version) {
   return buildLine(cmd::playerCanEnter, std::string(name) + "," + std::string(version));
 }
 
-std::string enterLine(const JoinerProfile& p) {
+std::string enterLine(const settings::PlayerProfile& p) {
   const std::string params = p.name + "," + std::to_string(p.red) + "," + std::to_string(p.green) + "," +
                              std::to_string(p.blue) + "," + std::to_string(p.ship) + "," + std::to_string(p.avatar);
   return buildLine(cmd::playerEnter, params);

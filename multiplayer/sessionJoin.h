@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "multiplayer/lobbyProtocol.h"
+#include "settings/playerProfile.h"
 
 // The joiner's side of a LAN session without windows: the discovery broadcast and the collection of
 // the replies, the rows of the session list, and the polls for a player id after the host accepted.
@@ -159,14 +160,9 @@ class SessionTable {
 // "vx_playerCanEnter " + name + "," + version.
 std::string canEnterLine(std::string_view name, std::string_view version);
 
-// What the joiner sends after the acceptance, from the profile.
-struct JoinerProfile {
-  std::string name;
-  int red = 0, green = 0, blue = 0;
-  int ship = 0, avatar = 0;
-};
+// What the joiner sends after the acceptance, from its profile:
 // "vx_playerEnter " + name + "," + red + "," + green + "," + blue + "," + ship + "," + avatar.
-std::string enterLine(const JoinerProfile& p);
+std::string enterLine(const settings::PlayerProfile& p);
 
 inline constexpr int kIdPolls = 55;
 inline constexpr int kIdPollWaitMs = 5;

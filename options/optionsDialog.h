@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "settings/iniBinder.h"
+#include "options/iniBinder.h"
 #include "shell/menuDialog.h"
 
 class QBoxLayout;

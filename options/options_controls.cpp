@@ -22,35 +22,9 @@ TFRM_optionsControls* FRM_optionsControls = nullptr;
 
 namespace {
 
-struct KeyRow {
-  const char* setting;
-  const char* factoryKey;
-};
-
-constexpr KeyRow keyRows[TFRM_optionsControls::keyRowCount] = {
-    {"key_accel", "w"},
-    {"key_break", "s"},
-    {"key_strafeLeft", "a"},
-    {"key_strafeRight", "d"},
-    {"key_up", "e"},
-    {"key_down", "q"},
-    {"key_boost", "mouse_right"},
-    {"key_backView", "x"},
-    {"key_povChange", "f7"},
-    {"key_shoot", "mouse_left"},
-    {"key_weaponNext", "mouse_wheelUp"},
-    {"key_weaponPrev", "mouse_wheelDown"},
-    {"key_chat", "c"},
-    {"key_laser", "1"},
-    {"key_rocket", "2"},
-    {"key_grab", "3"},
-    {"key_razor", "4"},
-    {"key_rocketX5", "5"},
-    {"key_miner", "6"},
-    {"key_plasma", "7"},
-    {"key_score", "tab"},
-    {"key_exit", "f10"},
-};
+// The action keys in the list's order, each with its factory key.
+constexpr const auto& keyRows = settings::keys::input::actionKeys;
+static_assert(std::size(keyRows) == TFRM_optionsControls::keyRowCount);
 
 // Each cell keeps the bytes it shows, so a key from a hand-edited file goes back unchanged.
 constexpr int bytesRole = Qt::UserRole;
@@ -164,15 +138,30 @@ TFRM_optionsControls::TFRM_optionsControls(QWidget* parent)
   connect(BTN_change, &QPushButton::clicked, this, &TFRM_optionsControls::changeKey);
   connect(LSV_keys, &QTableWidget::cellDoubleClicked, this, [this] { changeKey(); });
 
-  // Read in this order; written in the order of saveControls.
-  binder.add(TBR_mouseSense, "input", "mouse_sense", Stored::value);
-  binder.add(CBX_mouseSmooth, "input", "mouse_smooth", Stored::check);
-  binder.add(CBX_invert, "input", "mouse_invertY", Stored::check);
-  joyRows.add(TBR_joySense, "input", "joy_sense", Stored::value);
-  joyRows.add(CBX_invertJoy, "input", "joy_invertY", Stored::check);
-  // The mouse is the choice when the joystick is not; the groups' exclusivity sets the other one.
-  joyUseRow.add(GRP_mouse, "input", "joy_use", Stored::invertedCheck);
-  weaponRow.add(CBX_autoSwitchWeapon, "input", "weapon_switch", Stored::check);
+  // Read in table order. The joystick's choice is written before its settings, so the rows from the
+  // joystick's settings on are saved a rank later.
+  namespace input = settings::keys::input;
+  binder = IniBinder{{
+      IniBinder::value(*TBR_mouseSense, input::mouseSense),
+      IniBinder::check(*CBX_mouseSmooth, input::mouseSmooth),
+      IniBinder::check(*CBX_invert, input::mouseInvertY),
+      IniBinder::value(*TBR_joySense, input::joySense).savedAtRank(1),
+      IniBinder::check(*CBX_invertJoy, input::joyInvertY).savedAtRank(1),
+      // The mouse is the choice when the joystick is not; the groups' exclusivity sets the other one.
+      IniBinder::invertedCheck(*GRP_mouse, input::joyUse),
+  }};
+  for (int row = 0; row < keyRowCount; ++row) {
+    const settings::Key<settings::Text>& key = keyRows[row];
+    // A key missing from the file keeps its factory key; a key stored empty stays empty.
+    binder.add(IniBinder::custom(
+                   [this, row, key] {
+                     setRowKey(row, iniReadStringDef(key.section, key.name, rowKey(row)));
+                   },
+                   [this, row, key] { settings::write(key, rowKey(row)); })
+                   .savedAtRank(1));
+  }
+  // Our own key for it; the defaults' weapon_autoswitch is left alone.
+  binder.add(IniBinder::check(*CBX_autoSwitchWeapon, input::weaponSwitch).savedAtRank(1));
 }
 
 void TFRM_optionsControls::fillLists() {
@@ -190,7 +179,7 @@ void TFRM_optionsControls::resetKeyRows() {
     const std::string& caption = res_windowTexts.keyListActions[row];
     LSV_keys->item(row, 0)->setText(platform::fromCp1252(caption));
     LSV_keys->item(row, 0)->setData(bytesRole, QByteArray::fromStdString(caption));
-    setRowKey(row, keyRows[row].factoryKey);
+    setRowKey(row, std::string(*keyRows[row].initial));
   }
 }
 
@@ -208,38 +197,6 @@ void TFRM_optionsControls::setRowKey(int row, const std::string& key) {
   QTableWidgetItem* item = LSV_keys->item(row, 1);
   item->setText(platform::fromCp1252(key));
   item->setData(bytesRole, QByteArray::fromStdString(key));
-}
-
-void TFRM_optionsControls::loadSettings() {
-  loadControls();
-}
-
-void TFRM_optionsControls::loadControls() {
-  if (!iniOpen()) return;
-  binder.load();
-  joyRows.load();
-  joyUseRow.load();
-  // A key missing from the file keeps its factory key; a key stored empty stays empty.
-  for (int row = 0; row < keyRowCount; ++row) {
-    setRowKey(row, iniReadStringDef("input", keyRows[row].setting, rowKey(row)));
-  }
-  weaponRow.load();
-  iniClose();
-}
-
-void TFRM_optionsControls::saveSettings() {
-  saveControls();
-}
-
-void TFRM_optionsControls::saveControls() {
-  if (!iniOpen()) return;
-  binder.save();
-  joyUseRow.save();
-  joyRows.save();
-  for (int row = 0; row < keyRowCount; ++row) iniWriteString("input", keyRows[row].setting, rowKey(row));
-  // Our own key for it; the defaults' weapon_autoswitch is left alone.
-  weaponRow.save();
-  iniClose();
 }
 
 void TFRM_optionsControls::GRP_mouseChecked(bool checked) {

@@ -45,23 +45,14 @@ class TFRM_optionsControls : public OptionsDialog {
 
  protected:
   void fillLists() override;
-  void loadSettings() override;
-  void saveSettings() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void loadControls();
-  void saveControls();
   void GRP_mouseChecked(bool checked);
   void GRP_joyChecked(bool checked);
   void setRowKey(int row, const std::string& key);
   std::string rowCaption(int row) const;
 
-  // The settings around the key rows, each set in the order it is read or written: the mouse's, the
-  // joystick's, the choice between them, and the weapon switch after the keys.
-  IniBinder joyRows;
-  IniBinder joyUseRow;
-  IniBinder weaponRow;
   bool exclusiveGuard = false;
 };
 extern TFRM_optionsControls* FRM_optionsControls;

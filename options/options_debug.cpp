@@ -85,21 +85,24 @@ TFRM_optionsDebug::TFRM_optionsDebug(QWidget* parent)
   addOkCancel(outer);
 
   // Loaded and saved in this order.
-  binder.add(CBO_warnLevel, "debug", "warn_level", Stored::position);
-  binder.add(CBX_stats, "debug", "stats", Stored::check);
-  binder.add(CBX_allWeapons, "debug", "allWeapons", Stored::check);
-  binder.add(EDT_timeFactor, "debug", "time_factor", Stored::number);
-  binder.add(EDT_timeSmooth, "debug", "time_smooth", Stored::number);
-  binder.add(CBX_noCollision, "debug", "no_collision", Stored::check);
-  binder.add(CBX_showNetPlayer, "debug", "show_netPlayer", Stored::check);
-  binder.add(CBX_showDPlay, "debug", "show_dPlay", Stored::check);
-  binder.add(CBX_showMain, "debug", "show_main", Stored::check);
-  binder.add(CBX_createItems, "debug", "create_items", Stored::check);
-  binder.add(CBX_noFog, "debug", "no_fog", Stored::check);
-  binder.add(CBX_noBsp, "debug", "no_bsp", Stored::check);
-  binder.add(CBX_botActive, "debug", "bot_active", Stored::check);
-  binder.add(CBX_countDown, "debug", "countDown", Stored::check);
-  binder.add(CBX_noHit, "debug", "noHit", Stored::check);
+  namespace debug = settings::keys::debug;
+  binder = IniBinder{{
+      IniBinder::position(*CBO_warnLevel, debug::warnLevel),
+      IniBinder::check(*CBX_stats, debug::stats),
+      IniBinder::check(*CBX_allWeapons, debug::allWeapons),
+      IniBinder::number(*EDT_timeFactor, debug::timeFactor),
+      IniBinder::number(*EDT_timeSmooth, debug::timeSmooth),
+      IniBinder::check(*CBX_noCollision, debug::noCollision),
+      IniBinder::check(*CBX_showNetPlayer, debug::showNetPlayer),
+      IniBinder::check(*CBX_showDPlay, debug::showDPlay),
+      IniBinder::check(*CBX_showMain, debug::showMain),
+      IniBinder::check(*CBX_createItems, debug::createItems),
+      IniBinder::check(*CBX_noFog, debug::noFog),
+      IniBinder::check(*CBX_noBsp, debug::noBsp),
+      IniBinder::check(*CBX_botActive, debug::botActive),
+      IniBinder::check(*CBX_countDown, debug::countDown),
+      IniBinder::check(*CBX_noHit, debug::noHit),
+  }};
 }
 
 void TFRM_optionsDebug::fillLists() {

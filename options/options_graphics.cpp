@@ -69,18 +69,21 @@ TFRM_optionsGraphics::TFRM_optionsGraphics(QWidget* parent)
 
   // Loaded and saved in this order. The high-resolution items box shows the negation of the game's
   // simple-items switch.
-  binder.add(CBO_res, "gfx", "video_mode", Stored::position);
-  binder.add(CBO_depth, "gfx", "video_depth", Stored::position);
-  binder.add(CBX_wnd, "gfx", "video_wnd", Stored::check);
-  binder.add(CBX_tripple, "gfx", "d3d_trippleBuffering", Stored::check);
-  binder.add(CBX_shader, "gfx", "d3d_shader", Stored::check);
-  binder.add(CBX_waterReflections, "gfx", "d3d_waterReflection", Stored::check);
-  binder.add(CBX_highresItems, "gfx", "d3d_simpleItem", Stored::invertedCheck);
-  binder.add(CBX_noFlares, "gfx", "d3d_noFlares", Stored::check);
-  binder.add(CBO_partilceDetail, "gfx", "g_particleDetail", Stored::position);
-  binder.add(CBO_viewDist, "gfx", "view_clipDist", Stored::position);
-  binder.add(CBO_mipmapping, "gfx", "d3d_mipmapping", Stored::position);
-  binder.add(CBO_objectDetail, "gfx", "d3d_levelObjectDetail", Stored::position);
+  namespace gfx = settings::keys::gfx;
+  binder = IniBinder{{
+      IniBinder::position(*CBO_res, gfx::videoMode),
+      IniBinder::position(*CBO_depth, gfx::videoDepth),
+      IniBinder::check(*CBX_wnd, gfx::videoWindowed),
+      IniBinder::check(*CBX_tripple, gfx::tripleBuffering),
+      IniBinder::check(*CBX_shader, gfx::shader),
+      IniBinder::check(*CBX_waterReflections, gfx::waterReflection),
+      IniBinder::invertedCheck(*CBX_highresItems, gfx::simpleItem),
+      IniBinder::check(*CBX_noFlares, gfx::noFlares),
+      IniBinder::position(*CBO_partilceDetail, gfx::particleDetail),
+      IniBinder::position(*CBO_viewDist, gfx::viewDistance),
+      IniBinder::position(*CBO_mipmapping, gfx::mipmapping),
+      IniBinder::position(*CBO_objectDetail, gfx::objectDetail),
+  }};
 }
 
 void TFRM_optionsGraphics::fillLists() {

@@ -15,9 +15,10 @@
 #include "platform/cp1252.h"
 #include "platform/fileOps.h"
 #include "settings/currentProfile.h"
-#include "settings/iniControls.h"
+#include "options/iniControls.h"
 #include "settings/iniDocument.h"
 #include "settings/iniParse.h"
+#include "settings/playerProfile.h"
 #include "settings/profileStore.h"
 #include "shell/gameResorucesForms.h"
 #include "shell/menuPictures.h"
@@ -108,6 +109,58 @@ TFRM_optionsPlayer::TFRM_optionsPlayer(QWidget* parent)
   outer->addWidget(skin);
 
   addOkCancel(outer);
+
+  // The profile's parts, read as the profile reader reads them; the avatar and the skin are written
+  // after the craft.
+  namespace player = settings::keys::player;
+  using settings::readPlayerProfile;
+  binder = IniBinder{{
+      // The edit shows the name as stored, blanks and all; it is saved without them.
+      IniBinder::custom(
+          [this] {
+            iniReadEdit(player::name.section, player::name.name, EDT_name);
+            loadedName = platform::toCp1252(EDT_name->text());
+          },
+          [this] { settings::write(player::name, settings::trimBlanks(platform::toCp1252(EDT_name->text()))); }),
+      IniBinder::custom(
+          [this] {
+            const settings::PlayerProfile p = readPlayerProfile();
+            SHP_color->setColor(QColor(p.red, p.green, p.blue));
+          },
+          [this] {
+            const QColor c = SHP_color->color();
+            settings::write(player::colorRed, static_cast<settings::Byte>(c.red()));
+            settings::write(player::colorGreen, static_cast<settings::Byte>(c.green()));
+            settings::write(player::colorBlue, static_cast<settings::Byte>(c.blue()));
+          }),
+      IniBinder::custom(
+          [this] {
+            const int avatar = readPlayerProfile().avatar;
+            IMG_avatar->setPixmap(menuPictures().avatar.picture(avatar - 1));
+            FRM_avatar->currentAvatar = avatar;
+          },
+          [] { settings::write(player::avatar, FRM_avatar->currentAvatar); })
+          .savedAtRank(1),
+      IniBinder::custom(
+          [this] {
+            const int ship = readPlayerProfile().ship;
+            IMG_ship->setPixmap(menuPictures().ship.picture(ship - 1));
+            FRM_ship->currentShip = ship;
+          },
+          [] { settings::write(player::ship, FRM_ship->currentShip); }),
+      IniBinder::custom(
+          [this] {
+            // Skin 0 (or anything else) leaves the boxes as they were.
+            const int skin = readPlayerProfile().skin;
+            if (skin == 1) CBX_bronze->setChecked(true);
+            if (skin == 2) CBX_silver->setChecked(true);
+            if (skin == 3) CBX_gold->setChecked(true);
+          },
+          // Written as the text the boxes give; read back as an integer.
+          [this] { iniWriteString(player::skin.section, player::skin.name, skinValue()); })
+          .savedAtRank(1),
+  }};
+
   connect(BTN_color, &QPushButton::clicked, this, &TFRM_optionsPlayer::BTN_colorClick);
   connect(BTN_avatar, &QPushButton::clicked, this, &TFRM_optionsPlayer::BTN_avatarClick);
   connect(BTN_ship, &QPushButton::clicked, this, &TFRM_optionsPlayer::BTN_shipClick);
@@ -127,31 +180,15 @@ void TFRM_optionsPlayer::loadSettings() {
 
 void TFRM_optionsPlayer::loadPlayer() {
   iniOpen();
-  iniReadEdit("player", "name", EDT_name);
-  const int red = iniReadByte("player", "color_red");
-  const int green = iniReadByte("player", "color_green");
-  const int blue = iniReadByte("player", "color_blue");
-  const int avatar = iniReadInteger("player", "avatar");
-  const int ship = iniReadInteger("player", "ship");
-  const int skin = iniReadInteger("player", "skin");
-  // Skin 0 (or anything else) leaves the boxes as they were.
-  if (skin == 1) CBX_bronze->setChecked(true);
-  if (skin == 2) CBX_silver->setChecked(true);
-  if (skin == 3) CBX_gold->setChecked(true);
-  loadedName = platform::toCp1252(EDT_name->text());
-  IMG_avatar->setPixmap(menuPictures().avatar.picture(avatar - 1));
-  IMG_ship->setPixmap(menuPictures().ship.picture(ship - 1));
+  binder.load();
   iniClose();
-  SHP_color->setColor(QColor(red, green, blue));
-  FRM_ship->currentShip = ship;
-  FRM_avatar->currentAvatar = avatar;
 }
 
 void TFRM_optionsPlayer::readSkinType() {
   // Left open: Accept closes it; after Cancel it is let go without a profile refresh.
   iniOpen();
-  const std::string plain = decodeSingleStatus(iniReadString("single", "status"));
-  iniWriteString("single", "result", "none");
+  const std::string plain = decodeSingleStatus(settings::read(settings::keys::single::status));
+  settings::write(settings::keys::single::result, "none");
   // A record nobody can read earns nothing.
   const auto sets = parseSingleStatus(plain);
   QCheckBox* const boxes[] = {CBX_bronze, CBX_silver, CBX_gold};
@@ -178,14 +215,7 @@ std::string TFRM_optionsPlayer::skinValue() const {
 
 void TFRM_optionsPlayer::savePlayer() {
   iniOpen();
-  const QColor c = SHP_color->color();
-  iniWriteString("player", "name", settings::trimBlanks(platform::toCp1252(EDT_name->text())));
-  iniWriteInteger("player", "color_red", c.red());
-  iniWriteInteger("player", "color_green", c.green());
-  iniWriteInteger("player", "color_blue", c.blue());
-  iniWriteInteger("player", "ship", FRM_ship->currentShip);
-  iniWriteInteger("player", "avatar", FRM_avatar->currentAvatar);
-  iniWriteString("player", "skin", skinValue());
+  binder.save();
   iniClose();
 }
 

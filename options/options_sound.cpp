@@ -48,10 +48,13 @@ TFRM_optionsSound::TFRM_optionsSound(QWidget* parent)
   addOkCancel(outer);
 
   // Loaded and saved in this order.
-  binder.add(CBX_playSound, "audio", "sound_active", Stored::check);
-  binder.add(CBX_playMusic, "audio", "music_active", Stored::check);
-  binder.add(TRB_sound, "audio", "sound_volume", Stored::value);
-  binder.add(TRB_music, "audio", "music_volume", Stored::value);
+  namespace audio = settings::keys::audio;
+  binder = IniBinder{{
+      IniBinder::check(*CBX_playSound, audio::soundActive),
+      IniBinder::check(*CBX_playMusic, audio::musicActive),
+      IniBinder::value(*TRB_sound, audio::soundVolume),
+      IniBinder::value(*TRB_music, audio::musicVolume),
+  }};
 }
 
 void TFRM_optionsSound::afterSave() {

@@ -13,6 +13,7 @@
 #include "settings/errorMessages.h"
 #include "settings/iniDocument.h"
 #include "settings/iniParse.h"
+#include "settings/settingKeys.h"
 #include "shell/gameResoruces.h"
 
 namespace {
@@ -93,7 +94,9 @@ bool switchSettingsToProfile(std::string_view name) {
       settings::errorLog(settings::err::createVarnixIni112, r.error);
       return false;
     }
-    const std::string outgoing = settings::IniDocument::parse(r.bytes).text("player", "name").value_or("-1");
+    namespace player = settings::keys::player;
+    const std::string outgoing =
+        settings::IniDocument::parse(r.bytes).text(player::name.section, player::name.name).value_or("-1");
     if (usableAsProfileName(outgoing) && platform::fileExists(profileFilePath(outgoing)) &&
         !platform::copyFileAtomically(settingsFile, profileFilePath(outgoing), error)) {
       settings::errorLog(settings::err::storeOldProfile113, error);
@@ -191,8 +194,9 @@ bool writeNewProfile(std::string_view name, std::string& error) {
   // Made whole in memory and written once: a profile file is never seen (by the list, the engine or
   // the next start after a crash) with the defaults but without its name.
   settings::IniDocument doc = settings::IniDocument::parse(defaultSettingsText());
-  doc.set("general", "created", platform::shortDateLongTimeNow());
-  doc.set("player", "name", name);
+  namespace keys = settings::keys;
+  doc.set(keys::general::created.section, keys::general::created.name, platform::shortDateLongTimeNow());
+  doc.set(keys::player::name.section, keys::player::name.name, name);
   return platform::writeFileAtomically(profileFilePath(name), doc.serialize(), error);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/fileOps.h"
 #include "settings/iniParse.h"
+#include "settings/settingKeys.h"
 #include "shell/menuServices.h"
 #include "singleplayer/singleRecord.h"
 
@@ -11,9 +12,9 @@ std::optional<std::string> progressCode() {
   // and a refresh would copy the new profile's settings over the old profile's file. The writes are in
   // the file already.
   const IniSession ini(IniSession::End::release);
-  const std::string plain = decodeSingleStatus(iniReadString("single", "status"));
+  const std::string plain = decodeSingleStatus(settings::read(settings::keys::single::status));
   // Every reader of the record consumes a win the engine left behind, so it counts at most once.
-  iniWriteString("single", "result", "none");
+  settings::write(settings::keys::single::result, "none");
 
   const auto sets = parseSingleStatus(plain);
   if (!sets) return std::nullopt;

@@ -30,6 +30,7 @@
 #include "settings/errorMessages.h"
 #include "settings/iniDocument.h"
 #include "settings/iniParse.h"
+#include "settings/playerProfile.h"
 #include "settings/profile.h"
 #include "shell/About.h"
 #include "shell/credits.h"
@@ -324,7 +325,8 @@ void TFRM_main::selectStartProfile() {
     const platform::ReadResult r = platform::readWholeFile(settingsFile);
     const settings::IniDocument ini =
         r.status == platform::ReadStatus::ok ? settings::IniDocument::parse(r.bytes) : settings::IniDocument();
-    const std::string name = ini.text("player", "name").value_or("<>");
+    namespace player = settings::keys::player;
+    const std::string name = ini.text(player::name.section, player::name.name).value_or("<>");
     // The name becomes a path: only a name that could have been created as a profile is looked up.
     std::string unused;
     if (!name.empty() && str_checkChars(name, unused) &&
@@ -387,7 +389,7 @@ void TFRM_main::Start1Click() {
 
 bool TFRM_main::passesSpectatorCheck(int refusalMessage) {
   IniSession ini;
-  const bool spectator = iniReadBool("player", "spectator");
+  const bool spectator = settings::readPlayerProfile().spectator;
   ini.end();
   if (!spectator) return true;
   messageDlg(languageMessage(refusalMessage), MsgKind::confirmation, {MsgButton::ok}, this);

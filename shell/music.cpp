@@ -9,6 +9,7 @@
 #include "platform/programFolder.h"
 #include "settings/errorMessages.h"
 #include "settings/iniParse.h"
+#include "settings/settingKeys.h"
 #include "shell/menuServices.h"
 
 void menuStartMusic() {
@@ -17,7 +18,7 @@ void menuStartMusic() {
   // Without a settings file (no profile chosen yet) the music plays.
   if (platform::fileExists(iniFilePath())) {
     IniSession ini;
-    const bool active = iniReadBool("audio", "music_active");
+    const bool active = settings::read(settings::keys::audio::musicActive);
     ini.end();
     if (!active) {
       menuStopMusic();

@@ -2,6 +2,7 @@
 
 #include "settings/iniDocument.h"
 #include "settings/iniParse.h"
+#include "settings/settingKeys.h"
 #include "singleplayer/uEncrypt.h"
 
 namespace {
@@ -9,7 +10,7 @@ namespace {
 std::string resetRecord() {
   // The player's medals are gone either way; a failed write only means the reset happens again at
   // the next read.
-  iniWriteString("single", "status", encryptString(emptySingleStatus));
+  settings::write(settings::keys::single::status, encryptString(emptySingleStatus));
   return std::string(emptySingleStatus);
 }
 

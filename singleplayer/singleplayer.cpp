@@ -12,6 +12,7 @@
 #include "platform/programFolder.h"
 #include "settings/iniDocument.h"
 #include "settings/iniParse.h"
+#include "settings/settingKeys.h"
 #include "shell/gameResoruces.h"
 #include "shell/gameResorucesForms.h"
 #include "shell/menuPictures.h"
@@ -118,8 +119,8 @@ void TFRM_singleplayer::prepare() {
   for (int i = 0; i < 5; ++i) CBO_map->addItem(platform::fromCp1252(res_levelNames[static_cast<size_t>(i)]));
   for (int i = 0; i < 3; ++i) CBO_botLevel->addItem(platform::fromCp1252(res_difficultStage[static_cast<size_t>(i)]));
   IniSession ini;
-  const int map = iniReadInteger("single", "map");
-  const int level = iniReadInteger("single", "level");
+  const int map = settings::read(settings::keys::single::map);
+  const int level = settings::read(settings::keys::single::level);
   ini.end();
   CBO_map->setCurrentIndex(validIndex(map, 5));
   CBO_botLevel->setCurrentIndex(validIndex(level, 3));
@@ -148,8 +149,8 @@ void TFRM_singleplayer::BTN_infoClick() {
 
 void TFRM_singleplayer::showMedals() {
   const IniSession ini;
-  const std::string plain = decodeSingleStatus(iniReadString("single", "status"));
-  iniWriteString("single", "result", "none");
+  const std::string plain = decodeSingleStatus(settings::read(settings::keys::single::status));
+  settings::write(settings::keys::single::result, "none");
   const auto sets = parseSingleStatus(plain);
   const int map = CBO_map->currentIndex();
   PictureBox* const pictures[] = {IMG_easy, IMG_medium, IMG_hard};
@@ -162,15 +163,15 @@ void TFRM_singleplayer::showMedals() {
 
 void TFRM_singleplayer::handleSingleResult() {
   IniSession ini;
-  if (!settings::sameName(iniReadString("single", "result"), "win")) return;
-  const std::string plain = decodeSingleStatus(iniReadString("single", "status"));
-  const int d = iniReadInteger("single", "level") - 1;
+  if (!settings::sameName(settings::read(settings::keys::single::result), "win")) return;
+  const std::string plain = decodeSingleStatus(settings::read(settings::keys::single::status));
+  const int d = settings::read(settings::keys::single::level) - 1;
   auto sets = parseSingleStatus(plain);
   const int map = CBO_map->currentIndex();
   // A record edited into something unreadable, or a difficulty outside the three, cannot be scored;
   // the win is consumed, and the record stays as it is.
   if (!sets || d < 0 || d > 2 || map < 0 || map > 4) {
-    iniWriteString("single", "result", "none");
+    settings::write(settings::keys::single::result, "none");
     return;
   }
   for (int i = 0; i < 3; ++i) {
@@ -181,8 +182,8 @@ void TFRM_singleplayer::handleSingleResult() {
     }
   }
   (*sets)[static_cast<size_t>(d)] |= 1 << map;
-  iniWriteString("single", "status", encryptString(singleStatusText(*sets)));
-  iniWriteString("single", "result", "none");
+  settings::write(settings::keys::single::status, encryptString(singleStatusText(*sets)));
+  settings::write(settings::keys::single::result, "none");
   ini.end();
   showMedals();
   if (const auto code = progressCode()) loadBackground(*code);
@@ -196,15 +197,15 @@ void TFRM_singleplayer::BTN_runClick() {
   const int map = CBO_map->currentIndex() + 1;
   const int difficulty = CBO_botLevel->currentIndex() + 1;
   IniSession ini;
-  if (iniReadBool("debug", "bot_active")) {
+  if (settings::read(settings::keys::debug::botActive)) {
     const BotLineup& lineup = botLineup(map, difficulty);
     for (size_t k = 0; k < lineup.botIndexes.size(); ++k) {
-      iniWriteInteger("single", "bot_index_" + std::to_string(k + 1), lineup.botIndexes[k]);
+      settings::write(settings::keys::single::botIndex, static_cast<int>(k + 1), lineup.botIndexes[k]);
     }
-    iniWriteInteger("single", "bot_count", lineup.count);
+    settings::write(settings::keys::single::botCount, lineup.count);
   }
-  iniWriteInteger("single", "map", map);
-  iniWriteInteger("single", "level", difficulty);
+  settings::write(settings::keys::single::map, map);
+  settings::write(settings::keys::single::level, difficulty);
   ini.end();
   engineRun(singleplayerParameters(map), enginePath());
 }

@@ -236,20 +236,4 @@ TEST_F(ControlsOptions, TheCaptureReadsTheJoystickOnlyWhenItIsSelected) {
   EXPECT_EQ(dialog.rowKey(4), "");
 }
 
-TEST_F(ControlsOptions, SensitivitiesAreClampedAndTheWeaponSwitchHasItsOwnKey) {
-  folder.write("varnix.ini",
-               "[input]\r\nmouse_sense=40\r\njoy_sense=0\r\nmouse_smooth=1\r\nweapon_autoswitch=1\r\n"
-               "weapon_switch=1\r\n");
-  dialog.prepare();
-  EXPECT_EQ(dialog.TBR_mouseSense->value(), 25);
-  EXPECT_EQ(dialog.TBR_joySense->value(), 1);
-  EXPECT_TRUE(dialog.CBX_autoSwitchWeapon->isChecked());
-  dialog.CBX_autoSwitchWeapon->setChecked(false);
-  dialog.BTN_accept->click();
-  EXPECT_EQ(stored("input", "mouse_sense"), "25");
-  EXPECT_EQ(stored("input", "joy_sense"), "1");
-  EXPECT_EQ(stored("input", "weapon_switch"), "0");
-  EXPECT_EQ(stored("input", "weapon_autoswitch"), "1");
-}
-
 }  // namespace

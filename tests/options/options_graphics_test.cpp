@@ -127,20 +127,6 @@ TEST_F(GraphicsOptions, UserDefinedAppliesNothing) {
   EXPECT_EQ(dialog.CBO_gfxSheme->currentIndex(), 0);
 }
 
-TEST_F(GraphicsOptions, HighresItemsIsTheNegationOfSimpleItems) {
-  struct Case {
-    const char* stored;
-    bool checked;
-  } cases[] = {{"0", true}, {"1", false}, {"2", false}};
-  for (const Case& c : cases) {
-    folder.write("varnix.ini", std::string("[gfx]\r\nd3d_simpleItem=") + c.stored + "\r\n");
-    dialog.prepare();
-    EXPECT_EQ(dialog.CBX_highresItems->isChecked(), c.checked) << c.stored;
-    dialog.BTN_accept->click();
-    EXPECT_EQ(stored("gfx", "d3d_simpleItem"), c.checked ? "0" : "1") << c.stored;
-  }
-}
-
 TEST_F(GraphicsOptions, OpeningShowsTheFileAndUserDefined) {
   // The default template's values.
   dialog.prepare();

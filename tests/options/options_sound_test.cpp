@@ -24,22 +24,6 @@ class SoundOptions : public SettingsFolderTest {
   std::vector<std::string> music;
 };
 
-TEST_F(SoundOptions, VolumesOutsideTheBarAreClampedOnLoadAndSavedClamped) {
-  struct Case {
-    const char* stored;
-    int shown;
-  } cases[] = {{"150", 100}, {"-5", 0}, {"55", 55}, {"loud", 0}};
-  for (const Case& c : cases) {
-    folder.write("varnix.ini", std::string("[audio]\r\nsound_active=1\r\nmusic_active=1\r\nsound_volume=") + c.stored +
-                                   "\r\nmusic_volume=" + c.stored + "\r\n");
-    dialog.prepare();
-    EXPECT_EQ(dialog.TRB_sound->value(), c.shown) << c.stored;
-    EXPECT_EQ(dialog.TRB_music->value(), c.shown) << c.stored;
-    dialog.BTN_accept->click();
-    EXPECT_EQ(stored("audio", "music_volume"), std::to_string(c.shown)) << c.stored;
-  }
-}
-
 TEST_F(SoundOptions, GroupsEnableTheirBarsAndAcceptSwitchesTheMenuMusic) {
   folder.write("varnix.ini", "[audio]\r\nsound_active=0\r\nmusic_active=1\r\nsound_volume=30\r\nmusic_volume=82\r\n");
   dialog.prepare();

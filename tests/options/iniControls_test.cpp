@@ -8,7 +8,7 @@
 #include <QSlider>
 #include <QSpinBox>
 
-#include "settings/iniControls.h"
+#include "options/iniControls.h"
 #include "settings/iniParse.h"
 #include "testSupport.h"
 
