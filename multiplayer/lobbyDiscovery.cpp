@@ -6,6 +6,7 @@
 #include <QNetworkProxy>
 #include <algorithm>
 
+#include "multiplayer/lobbyLogBudget.h"
 #include "settings/errorMessages.h"
 
 namespace lobby {

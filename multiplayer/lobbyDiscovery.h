@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "multiplayer/lobbyTransport.h"
+#include "multiplayer/lobbyAddress.h"
 
 class QNetworkDatagram;
 

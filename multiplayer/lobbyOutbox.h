@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "multiplayer/lobbyTransport.h"
+#include "multiplayer/lobbySend.h"
 
 // The lobby's outgoing lines, one ordered queue per peer. Posting never waits for the network: a
 // member whose packets go nowhere (cable out, lid shut) costs a connect time-out on its own queue and

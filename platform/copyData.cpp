@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -17,6 +19,7 @@
 #include "platform/copyDataSend.h"
 #include "platform/cp1252.h"
 #include "platform/fileOps.h"
+#include "platform/longestWaiter.h"
 
 namespace platform {
 
@@ -432,16 +435,22 @@ void CopyDataServer::forget(CopyDataConnection* connection) {
 }
 
 bool CopyDataServer::makeRoom() {
-  for (CopyDataConnection* c : QList<CopyDataConnection*>(connections_)) {
-    if (c->hasRecord() || c->ageMs() < displaceAfterMs) continue;
-    // A last look before the peer loses its place: its record may have come in meanwhile.
+  // A peer waits from its connect: until its record is whole, every moment since is its own.
+  std::vector<Waiter> waiters;
+  for (;;) {
+    waiters.clear();
+    for (CopyDataConnection* c : connections_) waiters.push_back({c->ageMs(), c->hasRecord()});
+    const std::optional<std::size_t> chosen = longestWaiter(waiters, displaceAfterMs);
+    if (!chosen) return false;
+    CopyDataConnection* c = connections_[qsizetype(*chosen)];
+    // A last look before the peer loses its place: its record may have come in meanwhile, and then the
+    // choice is made again without it.
     c->collect();
     if (!c->isOpen()) return true;
     if (c->hasRecord()) continue;
     c->drop();
     return true;
   }
-  return false;
 }
 
 void CopyDataServer::acceptPending() {

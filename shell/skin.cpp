@@ -96,179 +96,36 @@ QString pictureUrl(const QString& fileName, const QString& folder) {
   return QStringLiteral("url(\"%1\")").arg(path);
 }
 
-// The sheet, with @name@ standing for the skin's values. Controls are styled by class, never by
-// object name: the same rules serve every window, whatever its controls are called.
-const char* const sheetTemplate = R"QSS(
-QWidget { color: @text@; font-family: "@family@"; font-size: @size@pt; }
-QMainWindow, QDialog { background-color: @window@; @backgroundBlock@ }
-QWidget:disabled { color: @disabledText@; }
-
-PictureBox { background: transparent; border: none; }
-
-QMenuBar { background-color: @menuBar@; color: @menuText@; border-bottom: 1px solid @border@; padding: 2px; }
-QMenuBar::item { background: transparent; padding: 4px 12px; border-radius: @radius@px; }
-QMenuBar::item:selected { background-color: @menuHighlight@; color: @menuHighlightText@; }
-QMenuBar::item:pressed { background-color: @buttonPressed@; color: @menuHighlightText@; }
-QMenu { background-color: @menuBar@; color: @menuText@; border: 1px solid @border@; padding: 4px 0; }
-QMenu::item { padding: 5px 28px 5px 20px; background: transparent; }
-QMenu::item:selected { background-color: @menuHighlight@; color: @menuHighlightText@; }
-QMenu::item:disabled { color: @disabledText@; }
-QMenu::separator { height: 1px; background: @border@; margin: 4px 10px; }
-
-QPushButton {
-  background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @buttonHover@, stop:1 @button@);
-  color: @buttonText@; border: 1px solid @border@; border-radius: @radius@px;
-  padding: @padding@px 14px; min-height: 16px; @buttonWeight@
-}
-QPushButton:hover { background-color: @buttonHover@; border-color: @accent@; }
-QPushButton:pressed { background-color: @buttonPressed@; border-color: @accent@; padding-top: @paddingPressed@px; }
-QPushButton:default { border: 1px solid @accent@; }
-QPushButton:focus { border: 1px solid @accent@; }
-QPushButton:disabled { background-color: @button@; color: @disabledText@; border-color: @border@; }
-
-QLabel { background: transparent; }
-QLabel:disabled { color: @disabledText@; }
-
-QGroupBox {
-  border: 1px solid @border@; border-radius: @radius@px; margin-top: 1.3em; padding: 8px 6px 6px 6px;
-  background-color: rgba(255, 255, 255, 6);
-}
-QGroupBox::title {
-  subcontrol-origin: margin; subcontrol-position: top left; left: 10px; padding: 0 4px;
-  color: @groupTitle@;
-}
-QGroupBox::title:disabled { color: @disabledText@; }
-
-QCheckBox, QRadioButton { spacing: 6px; background: transparent; }
-QCheckBox::indicator, QRadioButton::indicator, QGroupBox::indicator {
-  width: 13px; height: 13px; border: 1px solid @border@; background-color: @base@;
-}
-QCheckBox::indicator, QGroupBox::indicator { border-radius: 2px; }
-QRadioButton::indicator { border-radius: 7px; }
-QCheckBox::indicator:hover, QRadioButton::indicator:hover, QGroupBox::indicator:hover { border-color: @accent@; }
-QCheckBox::indicator:checked, QGroupBox::indicator:checked {
-  background-color: @accent@; border-color: @accent@; @checkBlock@
-}
-QRadioButton::indicator:checked {
-  border-color: @accent@;
-  background-color: qradialgradient(cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5,
-                                    stop:0 @accent@, stop:0.55 @accent@, stop:0.65 @base@, stop:1 @base@);
-}
-QCheckBox::indicator:disabled, QRadioButton::indicator:disabled, QGroupBox::indicator:disabled {
-  border-color: @border@; background-color: @window@;
-}
-/* A disabled check box can still be a mark to read (a lobby row's ready mark): checked stays visible. */
-QCheckBox::indicator:checked:disabled, QGroupBox::indicator:checked:disabled {
-  border-color: @border@; background-color: @accent@; @checkBlock@
+// The sheet's parts, compiled in from shell/resources/ and read once: the sheet, with @name@
+// standing for the skin's values, and the blocks it takes in when the skin has their pictures.
+// Controls are styled by class, never by object name: the same rules serve every window, whatever its
+// controls are called.
+QString sheetPart(const char* name) {
+  QFile file(QStringLiteral(":/skin/") + QLatin1String(name));
+  if (!file.open(QIODevice::ReadOnly)) qFatal("The skin's %s is missing from the program", name);
+  return QString::fromLatin1(file.readAll());
 }
 
-QLineEdit, QAbstractSpinBox, QComboBox {
-  background-color: @base@; color: @text@; border: 1px solid @border@; border-radius: @radius@px;
-  padding: 2px @padding@px; min-height: 16px;
-  selection-background-color: @selection@; selection-color: @selectionText@;
-}
-QLineEdit:focus, QAbstractSpinBox:focus, QComboBox:focus { border-color: @accent@; }
-QLineEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled { background-color: @window@; color: @disabledText@; }
-QLineEdit:read-only { background-color: @alternateBase@; }
-@spinBlock@
-@comboBlock@
-QComboBox QAbstractItemView {
-  background-color: @base@; color: @text@; border: 1px solid @accent@;
-  selection-background-color: @selection@; selection-color: @selectionText@; outline: 0;
+const QString& sheetTemplate() {
+  static const QString text = sheetPart("skin.qss");
+  return text;
 }
 
-QSlider { background: transparent; }
-QSlider::groove:horizontal { height: 6px; background-color: @base@; border: 1px solid @border@; border-radius: 3px; }
-QSlider::sub-page:horizontal { background-color: @selection@; border: 1px solid @border@; border-radius: 3px; }
-QSlider::handle:horizontal {
-  width: 14px; margin: -5px 0; border-radius: 7px; border: 1px solid @border@;
-  background-color: qradialgradient(cx:0.4, cy:0.4, radius:0.7, fx:0.4, fy:0.4, stop:0 @buttonText@, stop:1 @accent@);
-}
-QSlider::groove:vertical { width: 6px; background-color: @base@; border: 1px solid @border@; border-radius: 3px; }
-QSlider::add-page:vertical { background-color: @selection@; border: 1px solid @border@; border-radius: 3px; }
-QSlider::handle:vertical {
-  height: 14px; margin: 0 -5px; border-radius: 7px; border: 1px solid @border@;
-  background-color: qradialgradient(cx:0.4, cy:0.4, radius:0.7, fx:0.4, fy:0.4, stop:0 @buttonText@, stop:1 @accent@);
-}
-QSlider::handle:hover { border-color: @accent@; }
-QSlider::handle:disabled { background-color: @button@; }
-
-QAbstractItemView {
-  background-color: @base@; alternate-background-color: @alternateBase@; color: @text@;
-  border: 1px solid @border@; border-radius: @radius@px; gridline-color: @border@;
-  selection-background-color: @selection@; selection-color: @selectionText@; outline: 0;
-}
-QAbstractItemView::item:hover { background-color: @alternateBase@; }
-QAbstractItemView::item:selected { background-color: @selection@; color: @selectionText@; }
-QAbstractItemView:disabled { color: @disabledText@; }
-QHeaderView { background-color: @header@; border: none; }
-QHeaderView::section {
-  background-color: @header@; color: @headerText@; padding: 3px 6px;
-  border: none; border-right: 1px solid @border@; border-bottom: 1px solid @border@;
-}
-QTableCornerButton::section { background-color: @header@; border: none; }
-
-QTextEdit, QPlainTextEdit {
-  background-color: @base@; color: @text@; border: 1px solid @border@; border-radius: @radius@px;
-  selection-background-color: @selection@; selection-color: @selectionText@;
-}
-QTextEdit:disabled, QPlainTextEdit:disabled { color: @disabledText@; background-color: @alternateBase@; }
-
-QProgressBar {
-  background-color: @base@; color: @text@; border: 1px solid @border@; border-radius: @radius@px;
-  text-align: center; min-height: 12px;
-}
-QProgressBar::chunk {
-  background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @progress@, stop:1 @selection@);
-  border-radius: @radius@px;
+const QString& spinButtons() {
+  static const QString text = sheetPart("skinSpinButtons.qss");
+  return text;
 }
 
-QStatusBar { background-color: @statusBar@; border-top: 1px solid @border@; }
-QStatusBar::item { border: none; }
-StatusPanel { color: #ffffff; background: transparent; padding: 0 6px; }
-
-QScrollBar:vertical { background-color: @base@; width: 12px; margin: 0; border: none; }
-QScrollBar:horizontal { background-color: @base@; height: 12px; margin: 0; border: none; }
-QScrollBar::handle:vertical { background-color: @scrollHandle@; min-height: 24px; margin: 2px; border-radius: 4px; }
-QScrollBar::handle:horizontal { background-color: @scrollHandle@; min-width: 24px; margin: 2px; border-radius: 4px; }
-QScrollBar::handle:hover { background-color: @accent@; }
-QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
-QScrollBar::add-page, QScrollBar::sub-page { background: none; }
-
-QToolTip {
-  background-color: @tooltip@; color: @tooltipText@; border: 1px solid @accent@;
-  border-radius: @radius@px; padding: 4px 6px;
+const QString& comboButton() {
+  static const QString text = sheetPart("skinComboButton.qss");
+  return text;
 }
-)QSS";
-
-const char* const spinButtons = R"QSS(
-QAbstractSpinBox::up-button, QAbstractSpinBox::down-button {
-  subcontrol-origin: border; width: 16px; background-color: @button@; border-left: 1px solid @border@;
-}
-QAbstractSpinBox::up-button { subcontrol-position: top right; border-top-right-radius: @radius@px; }
-QAbstractSpinBox::down-button { subcontrol-position: bottom right; border-bottom-right-radius: @radius@px; }
-QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover { background-color: @buttonHover@; }
-QAbstractSpinBox::up-button:pressed, QAbstractSpinBox::down-button:pressed { background-color: @buttonPressed@; }
-QAbstractSpinBox::up-arrow { image: @arrowUpUrl@; width: 7px; height: 7px; }
-QAbstractSpinBox::down-arrow { image: @arrowDownUrl@; width: 7px; height: 7px; }
-)QSS";
-
-const char* const comboButton = R"QSS(
-QComboBox { padding-right: 20px; }
-QComboBox::drop-down {
-  subcontrol-origin: padding; subcontrol-position: top right; width: 18px;
-  border-left: 1px solid @border@; background-color: @button@;
-  border-top-right-radius: @radius@px; border-bottom-right-radius: @radius@px;
-}
-QComboBox::drop-down:hover { background-color: @buttonHover@; }
-QComboBox::down-arrow { image: @arrowDownUrl@; width: 9px; height: 9px; }
-)QSS";
 
 // Fills the template in three steps: first the optional blocks, then the skin's values, and the
 // picture paths last, so that a path that happens to hold an '@' is never taken for a placeholder.
 QString fillTemplate(const std::map<QString, QString>& blocks, const std::map<QString, QString>& values,
                      const std::map<QString, QString>& urls) {
-  QString out = QString::fromLatin1(sheetTemplate);
+  QString out = sheetTemplate();
   for (const auto& [name, block] : blocks) out.replace('@' + name + '@', block);
   for (const auto& [name, value] : values) out.replace('@' + name + '@', value);
   for (const auto& [name, url] : urls) out.replace('@' + name + '@', url);
@@ -316,8 +173,8 @@ QString styleSheetFromSkin(std::string_view iniBytes, const QString& pictureFold
   // pictures those buttons keep the platform's look, arrows included.
   const bool down = picture("arrowDown");
   const bool up = picture("arrowUp");
-  blocks["comboBlock"] = down ? QString::fromLatin1(comboButton) : QString();
-  blocks["spinBlock"] = down && up ? QString::fromLatin1(spinButtons) : QString();
+  blocks["comboBlock"] = down ? comboButton() : QString();
+  blocks["spinBlock"] = down && up ? spinButtons() : QString();
   return fillTemplate(blocks, v, urls);
 }
 

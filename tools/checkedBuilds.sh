@@ -3,13 +3,14 @@
 #   build-san   AddressSanitizer and UndefinedBehaviorSanitizer over everything, with the fuzzer's
 #               coverage marks and the fuzz targets of tests/fuzz
 #   build-tsan  ThreadSanitizer, only the executables whose tests carry the label "threads"
+# Both treat warnings as errors (MENU_WERROR), whatever the ordinary build was configured with.
 # Run from the source folder.
 
 configure_checked_build() {  # DIR SANITIZERS [more cmake arguments]
   local dir=$1 sanitizers=$2
   shift 2
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DMENU_SANITIZE="$sanitizers" "$@" >/dev/null
+    -DMENU_SANITIZE="$sanitizers" -DMENU_WERROR=ON "$@" >/dev/null
 }
 
 configure_san_build() {
