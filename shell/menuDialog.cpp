@@ -142,14 +142,14 @@ void MenuDialog::showEvent(QShowEvent* event) {
     centreOnScreen();
     settling_ = true;
     corrections_ = 0;
-    // The frame may reach Qt without a move or resize to tell of it: look for it now and then, for a
-    // second at most.
+    // The frame may reach Qt without a move or resize to tell of it: look for it now and then, for two
+    // seconds at most (a busy machine's window manager can be slow to frame a window).
     settleLooks_ = 0;
     if (!settleTimer_) {
       settleTimer_ = new QTimer(this);
       settleTimer_->setInterval(50);
       connect(settleTimer_, &QTimer::timeout, this, [this] {
-        if (!settling_ || ++settleLooks_ > 20) {
+        if (!settling_ || ++settleLooks_ > 40) {
           settling_ = false;
           settleTimer_->stop();
           return;
@@ -219,7 +219,7 @@ void MenuDialog::followFrame() {
   // for what it really is. Placed before the frame was known, the window may also sit where its client
   // area, not its frame, was meant to go, which Qt may hear of only after it learnt the frame; and a
   // window manager may place a new window by its own rule first (mutter, for a window without a
-  // frame). So the window is watched for its first second on the screen, with a few corrections at
+  // frame). So the window is watched for its first two seconds on the screen, with a few corrections at
   // most, never a fight with a window manager that insists; after that it is the player's to move.
   if (expectedFrameSize() != centredFrame_) {
     centreOnScreen();

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QApplication>
+#include <QTest>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -397,7 +398,8 @@ TEST_F(MainWindowSwitches, FullScreenLocksAndClosingGivesTheDesktopBack) {
   auto w = std::make_unique<TFRM_main>();
   w->finishStartup();
   EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
-  EXPECT_TRUE(w->isFullScreen());
+  // Full screen once the window is on the screen, after its first paint.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w->isFullScreen(); }, 5000));
   prompts.answer(MsgButton::yes);
   EXPECT_TRUE(w->close());
   EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -428,6 +430,7 @@ TEST_F(MainWindowSwitches, TheMenuGivesWayToTheEngineUntilItsCloseNotification) 
   w->finishStartup();
   const auto above = [&] { return bool(w->windowFlags() & Qt::WindowStaysOnTopHint); };
   ASSERT_TRUE(above());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->isFullScreen(); }, 5000));
 
   engineRun("main_all.wdl -d singleplayer -d level_1", enginePath());
   EXPECT_FALSE(above());

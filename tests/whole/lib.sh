@@ -148,10 +148,10 @@ centred() {
   fi
 }
 
-# Fails unless window $1 is centred within two seconds; $2 names it.
+# Fails unless window $1 is centred within three seconds; $2 names it.
 expect_centred() {  # WINDOW NAME
   local where
-  poll 20 centred "$1" >/dev/null || { where=$(centred "$1" || true); fail "$2 is not centred: $where"; }
+  poll 30 centred "$1" >/dev/null || { where=$(centred "$1" || true); fail "$2 is not centred: $where"; }
 }
 
 # The window the player must answer is in front with the keyboard, the menu under it still covers the
