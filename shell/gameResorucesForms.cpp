@@ -174,6 +174,9 @@ class MessageDialog : public MenuDialog {
       if (buttons->count() == 2) btn->setDefault(true);
     }
     outer->addLayout(buttons);
+    // The size is the layout's at every moment: a wrapped text would otherwise be sized one way before
+    // the window shows and another after, and the window be centred for the first.
+    outer->setSizeConstraint(QLayout::SetFixedSize);
   }
 
   MsgButton pressed() const { return pressed_; }

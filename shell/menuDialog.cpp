@@ -155,6 +155,11 @@ void MenuDialog::showEvent(QShowEvent* event) {
           return;
         }
         followFrame();
+        // Qt believes a place the window manager may never have taken (a request that met the window
+        // manager's own placement of the new window): asked again, twice, where Qt sees no change.
+        if ((settleLooks_ == 10 || settleLooks_ == 30) && pos() == placedAt_) {
+          if (QWindow* w = windowHandle()) w->setFramePosition(placedAt_);
+        }
       });
     }
     settleTimer_->start();
