@@ -3,6 +3,7 @@
 #include "multiplayer/botRoster.h"
 #include "multiplayer/lobbyProtocol.h"
 #include "settings/iniParse.h"
+#include "settings/settingKeys.h"
 
 namespace lobby {
 
@@ -62,31 +63,50 @@ LoadingEnd endLoading(LobbyState& s, EngineLook look) {
   return end;
 }
 
-std::vector<SettingWrite> serverSettings(const LobbyState& s) {
+namespace {
+
+// The lobby's settings writes, each named by its declaration and stored as text the way the
+// declared type would store it.
+struct SettingWrites {
   std::vector<SettingWrite> out;
-  auto put = [&](const char* section, std::string key, std::string text) {
-    out.push_back({section, std::move(key), std::move(text)});
-  };
-  put("server", "players_max", std::to_string(countOpenSlots(s)));
-  put("server", "limit_time", s.timeLimit);
-  put("server", "limit_score", s.scoreLimit);
+  void put(const settings::Key<int>& key, int value) {
+    out.push_back({std::string(key.section), std::string(key.name), std::to_string(value)});
+  }
+  void put(const settings::Key<settings::Text>& key, std::string text) {
+    out.push_back({std::string(key.section), std::string(key.name), std::move(text)});
+  }
+  void put(const settings::NumberedKey& key, int number, std::string text) {
+    out.push_back({std::string(key.section), settings::nameOf(key, number), std::move(text)});
+  }
+  void put(const settings::NumberedKey& key, int number, int value) { put(key, number, std::to_string(value)); }
+};
+
+}  // namespace
+
+std::vector<SettingWrite> serverSettings(const LobbyState& s) {
+  namespace server = settings::keys::server;
+  namespace single = settings::keys::single;
+  SettingWrites w;
+  w.put(server::playersMax, countOpenSlots(s));
+  w.put(server::limitTime, s.timeLimit);
+  w.put(server::limitScore, s.scoreLimit);
   int n = 0;
   int k = 0;
   for (const SlotRow& row : s.rows) {
     if (row.closed || !row.occupied) continue;
     ++n;
-    put("server", "playerReserved_name_" + std::to_string(n), row.playerName);
+    w.put(server::playerReservedName, n, row.playerName);
     if (!row.isBot) continue;
     ++k;
     // The engine knows a bot by its roster number and finds its name by the reserved name's number.
-    put("single", "bot_index_" + std::to_string(k), std::to_string(row.botIndex + 1));
-    put("single", "bot_id_" + std::to_string(k), std::to_string(n));
+    w.put(single::botIndex, k, row.botIndex + 1);
+    w.put(single::botId, k, n);
   }
-  put("server", "playerReserved_count", std::to_string(countPlayers(s)));
-  put("single", "bot_count", std::to_string(k));
-  put("server", "map_cycleCurrent", std::to_string(s.mapIndex + 1));
-  put("server", "map_cycleCount", "1");
-  return out;
+  w.put(server::playerReservedCount, countPlayers(s));
+  w.put(single::botCount, k);
+  w.put(server::mapCycleCurrent, s.mapIndex + 1);
+  w.put(server::mapCycleCount, 1);
+  return std::move(w.out);
 }
 
 void writeServerSettings(const LobbyState& s) {

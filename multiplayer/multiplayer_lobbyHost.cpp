@@ -30,9 +30,10 @@ bool TFRM_multiplayerLobby::hostBuildSlotRows() {
   }
   IniSession ini;
   if (!ini.opened()) return false;
-  CBO_map->setCurrentIndex(lobby::storedMapIndex(iniReadInteger("server", "map_cycleCurrent")));
-  EDT_timeLimt->setText(platform::fromCp1252(iniReadString("server", "limit_time")));
-  EDT_scoreLimit->setText(platform::fromCp1252(iniReadString("server", "limit_score")));
+  namespace server = settings::keys::server;
+  CBO_map->setCurrentIndex(lobby::storedMapIndex(settings::read(server::mapCycleCurrent)));
+  EDT_timeLimt->setText(platform::fromCp1252(settings::read(server::limitTime)));
+  EDT_scoreLimit->setText(platform::fromCp1252(settings::read(server::limitScore)));
   return true;
 }
 

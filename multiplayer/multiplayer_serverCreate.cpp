@@ -9,6 +9,7 @@
 #include "engine/exec.h"
 #include "multiplayer/multiplayer_lobby.h"
 #include "platform/cp1252.h"
+#include "settings/settingKeys.h"
 #include "settings/iniParse.h"
 #include "shell/gameResoruces.h"
 #include "shell/gameResorucesForms.h"
@@ -40,7 +41,7 @@ bool TFRM_serverCreate::prepare() {
   centreOnScreen();
   IniSession ini;
   if (!ini.opened()) return false;
-  EDT_sessionName->setText(platform::fromCp1252(iniReadString("server", "session_name")));
+  EDT_sessionName->setText(platform::fromCp1252(settings::read(settings::keys::server::sessionName)));
   EDT_sessionName->setFocus();
   return true;
 }
@@ -63,7 +64,7 @@ void TFRM_serverCreate::BTN_createClick() {
       accept();
       return;
     }
-    iniWriteString("server", "session_name", name);
+    settings::write(settings::keys::server::sessionName, name);
   }
   hideWhileModal();
   FRM_multiplayerLobby->lobbyOpen(true, name, 1, "");

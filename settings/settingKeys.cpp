@@ -46,12 +46,16 @@ bool write(const Key<Text>& key, std::string_view text) {
   return iniWriteString(key.section, key.name, text);
 }
 
+std::string nameOf(const NumberedKey& key, int number) {
+  return std::string(key.prefix) + std::to_string(number);
+}
+
 bool write(const NumberedKey& key, int number, int value) {
-  return iniWriteInteger(key.section, std::string(key.prefix) + std::to_string(number), value);
+  return iniWriteInteger(key.section, nameOf(key, number), value);
 }
 
 bool write(const NumberedKey& key, int number, std::string_view text) {
-  return iniWriteString(key.section, std::string(key.prefix) + std::to_string(number), text);
+  return iniWriteString(key.section, nameOf(key, number), text);
 }
 
 namespace {

@@ -49,6 +49,8 @@ struct NumberedKey {
   std::string_view section;
   std::string_view prefix;
 };
+// The stored name of key number `number`: bot_index_ and 3 give bot_index_3.
+std::string nameOf(const NumberedKey& key, int number);
 bool write(const NumberedKey& key, int number, int value);
 bool write(const NumberedKey& key, int number, std::string_view text);
 
@@ -149,8 +151,10 @@ inline constexpr NumberedKey botId{"single", "bot_id_"};
 namespace server {
 inline constexpr Key<Text> sessionName{"server", "session_name", "office"};
 inline constexpr Key<int> playersMax{"server", "players_max", 4};
-inline constexpr Key<int> limitTime{"server", "limit_time", 15};
-inline constexpr Key<int> limitScore{"server", "limit_score", 25000};
+// The limits hold the texts of the host's limit fields as they stand, an empty field as an empty
+// value: the engine reads the numbers, the lobby shows and sends the texts unchanged.
+inline constexpr Key<Text> limitTime{"server", "limit_time", "15"};
+inline constexpr Key<Text> limitScore{"server", "limit_score", "25000"};
 inline constexpr Key<int> run{"server", "run", std::nullopt};
 inline constexpr Key<int> mapCycleCount{"server", "map_cycleCount", std::nullopt};
 inline constexpr Key<int> mapCycleCurrent{"server", "map_cycleCurrent", std::nullopt};

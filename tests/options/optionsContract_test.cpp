@@ -24,6 +24,7 @@
 #include "shell/menuServices.h"
 #include "singleplayer/singleRecord.h"
 #include "singleplayer/uEncrypt.h"
+#include "controlKeys.h"
 #include "playerOptionsWithItsDialogs.h"
 #include "testSupport.h"
 
@@ -39,6 +40,16 @@ struct Contract {
   // keeps as it is when it is already in that state (the progress record, already read).
   std::vector<std::array<std::string, 3>> presets = {};
 };
+
+// The controls dialog writes its devices' keys, then the actions' keys in the list's order, then
+// the weapon switch.
+std::vector<std::string> controlsKeys() {
+  std::vector<std::string> keys = {"mouse_sense", "mouse_smooth", "mouse_invertY", "joy_use", "joy_sense",
+                                   "joy_invertY"};
+  for (const ControlKeyRow& row : controlKeyRows) keys.push_back(row.setting);
+  keys.push_back("weapon_switch");
+  return keys;
+}
 
 std::string printName(const ::testing::TestParamInfo<Contract>& info) { return info.param.name; }
 
@@ -59,11 +70,7 @@ const std::vector<Contract>& contracts() {
        true,
        {{"single", "status", encryptString(emptySingleStatus)}, {"single", "result", "none"}}},
       {"controls", [] { return std::make_unique<TFRM_optionsControls>(); }, "input",
-       {"mouse_sense", "mouse_smooth", "mouse_invertY", "joy_use", "joy_sense", "joy_invertY", "key_accel",
-        "key_break", "key_strafeLeft", "key_strafeRight", "key_up", "key_down", "key_boost", "key_backView",
-        "key_povChange", "key_shoot", "key_weaponNext", "key_weaponPrev", "key_chat", "key_laser", "key_rocket",
-        "key_grab", "key_razor", "key_rocketX5", "key_miner", "key_plasma", "key_score", "key_exit",
-        "weapon_switch"}},
+       controlsKeys()},
   };
   return rows;
 }

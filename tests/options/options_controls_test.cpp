@@ -18,18 +18,16 @@
 #include "settings/iniParse.h"
 #include "shell/gameResoruces.h"
 #include "fakeInputDevices.h"
+#include "controlKeys.h"
 #include "testSupport.h"
 
 namespace {
 
-const char* const settingOfRow[] = {
-    "key_accel",  "key_break",  "key_strafeLeft", "key_strafeRight", "key_up",         "key_down",
-    "key_boost",  "key_backView", "key_povChange", "key_shoot",      "key_weaponNext", "key_weaponPrev",
-    "key_chat",   "key_laser",  "key_rocket",     "key_grab",        "key_razor",      "key_rocketX5",
-    "key_miner",  "key_plasma", "key_score",      "key_exit"};
-const char* const factoryKeys[] = {"w", "s", "a", "d", "e", "q", "mouse_right", "x", "f7", "mouse_left",
-                                   "mouse_wheelUp", "mouse_wheelDown", "c", "1", "2", "3", "4", "5", "6", "7",
-                                   "tab", "f10"};
+std::vector<std::string> factoryKeys() {
+  std::vector<std::string> keys;
+  for (const ControlKeyRow& row : controlKeyRows) keys.push_back(row.factoryKey);
+  return keys;
+}
 
 class ControlsOptions : public SettingsFolderTest {
  protected:
@@ -103,7 +101,7 @@ TEST_F(ControlsOptions, OpeningShowsTheActionsAndTheStoredKeys) {
   EXPECT_EQ(dialog.LSV_keys->horizontalHeaderItem(1)->text(), "Key");
   EXPECT_EQ(dialog.LSV_keys->columnWidth(0), 150);
   EXPECT_GE(dialog.LSV_keys->columnWidth(1), 100);
-  EXPECT_EQ(shownKeys(), std::vector<std::string>(std::begin(factoryKeys), std::end(factoryKeys)));
+  EXPECT_EQ(shownKeys(), factoryKeys());
   EXPECT_EQ(dialog.TBR_mouseSense->value(), 15);
   EXPECT_EQ(dialog.TBR_joySense->value(), 6);
   EXPECT_TRUE(dialog.CBX_invertJoy->isChecked());
@@ -175,9 +173,11 @@ TEST_F(ControlsOptions, EscOnASharedKeyKeepsItHereAndEmptiesTheOthers) {
 TEST_F(ControlsOptions, MissingKeysShowAndSaveTheFactoryKeysAndEmptyOnesStayEmpty) {
   folder.write("varnix.ini", "[input]\r\nmouse_sense=10\r\n");
   dialog.prepare();
-  EXPECT_EQ(shownKeys(), std::vector<std::string>(std::begin(factoryKeys), std::end(factoryKeys)));
+  EXPECT_EQ(shownKeys(), factoryKeys());
   dialog.BTN_accept->click();
-  for (int row = 0; row < 22; ++row) EXPECT_EQ(stored("input", settingOfRow[row]), factoryKeys[row]) << row;
+  for (const ControlKeyRow& row : controlKeyRows) {
+    EXPECT_EQ(stored("input", row.setting), row.factoryKey) << row.setting;
+  }
 
   folder.write("varnix.ini", "[input]\r\nkey_shoot=\r\nkey_chat=  t  \r\nkey_exit=joy_3\r\n");
   dialog.prepare();
