@@ -1,14 +1,17 @@
 #include "screenResForm.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include "platform/desktop.h"
+#include "shell/menuDialog.h"
 
 TFRM_screenRes* FRM_screenRes = nullptr;
 
@@ -52,6 +55,19 @@ void goFullScreenAbove(QWidget* window) {
   }
   window->raise();
   QGuiApplication::sync();
+  // Weston puts a window that goes full screen over every other, the dialogs it owns included, until a
+  // window is mapped anew: a dialog that was up (the first start's profile dialog, the single-player
+  // dialog after a game) would keep the keyboard unseen. Such a dialog is shown anew once the window
+  // manager has taken the new state in.
+  QTimer::singleShot(100, window, [] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<MenuDialog*>(top);
+      if (dialog && dialog->isRunningModal() && dialog->isVisible()) {
+        dialog->hideWhileModal();
+        dialog->showAgain();
+      }
+    }
+  });
 }
 
 // Asking for full screen before the window manager has taken the window in would hand it both states at
