@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "kit/menuServices.h"
 #include "platform/fileOps.h"
 #include "platform/launchProcess.h"
 #include "platform/processNames.h"
@@ -11,7 +12,6 @@
 #include "settings/errorMessages.h"
 #include "settings/iniParse.h"
 #include "settings/playerProfile.h"
-#include "shell/menuServices.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "kit/languageTexts.h"
+#include "kit/messages.h"
 #include "platform/cp1252.h"
 #include "settings/iniParse.h"
 #include "settings/settingKeys.h"
-#include "shell/gameResoruces.h"
-#include "shell/gameResorucesForms.h"
 
 TFRM_ip* FRM_ip = nullptr;
 

@@ -12,6 +12,8 @@
 #include <variant>
 
 #include "engine/exec.h"
+#include "kit/languageTexts.h"
+#include "kit/messages.h"
 #include "menuVersion.h"
 #include "multiplayer/lobbyDiscovery.h"
 #include "multiplayer/multiplayer_lobbyPlayer.h"
@@ -22,8 +24,6 @@
 #include "settings/iniDocument.h"
 #include "settings/iniParse.h"
 #include "settings/playerProfile.h"
-#include "shell/gameResoruces.h"
-#include "shell/gameResorucesForms.h"
 
 TFRM_multiplayerLobby* FRM_multiplayerLobby = nullptr;
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "kit/menuDialog.h"
 #include "multiplayer/lobbyHandlers.h"
 #include "multiplayer/lobbyOutbox.h"
 #include "multiplayer/lobbyTransport.h"
-#include "shell/menuDialog.h"
 
 class QComboBox;
 class QGroupBox;

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include "engine/exec.h"
+#include "kit/menuServices.h"
 #include "multiplayer/lobbyHandlers.h"
 #include "multiplayer/lobbyHostRules.h"
 #include "multiplayer/multiplayer_lobby.h"
@@ -15,7 +16,6 @@
 #include "platform/cp1252.h"
 #include "settings/iniParse.h"
 #include "settings/playerProfile.h"
-#include "shell/menuServices.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 
+#include "kit/languageTexts.h"
+#include "kit/menuPictures.h"
+#include "kit/messages.h"
 #include "multiplayer/botRoster.h"
 #include "multiplayer/lobbyHostRules.h"
 #include "platform/cp1252.h"
-#include "shell/gameResoruces.h"
-#include "shell/gameResorucesForms.h"
-#include "shell/menuPictures.h"
 
 namespace {
 

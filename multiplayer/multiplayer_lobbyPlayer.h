@@ -4,9 +4,9 @@
 
 #include <QColor>
 
+#include "kit/widgets.h"
 #include "multiplayer/lobbyHostRules.h"
 #include "multiplayer/lobbyState.h"
-#include "shell/widgets.h"
 
 class QCheckBox;
 class QComboBox;

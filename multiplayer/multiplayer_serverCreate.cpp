@@ -7,13 +7,13 @@
 #include <QVBoxLayout>
 
 #include "engine/exec.h"
+#include "kit/languageTexts.h"
+#include "kit/menuServices.h"
+#include "kit/messages.h"
 #include "multiplayer/multiplayer_lobby.h"
 #include "platform/cp1252.h"
 #include "settings/settingKeys.h"
 #include "settings/iniParse.h"
-#include "shell/gameResoruces.h"
-#include "shell/gameResorucesForms.h"
-#include "shell/menuServices.h"
 
 TFRM_serverCreate* FRM_serverCreate = nullptr;
 

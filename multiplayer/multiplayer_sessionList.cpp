@@ -14,14 +14,14 @@
 #include <QVBoxLayout>
 
 #include "menuVersion.h"
+#include "kit/languageTexts.h"
+#include "kit/messages.h"
 #include "multiplayer/netPorts.h"
 #include "platform/cp1252.h"
 #include "settings/errorMessages.h"
 #include "settings/iniDocument.h"
 #include "settings/iniParse.h"
 #include "settings/playerProfile.h"
-#include "shell/gameResoruces.h"
-#include "shell/gameResorucesForms.h"
 #include "ip.h"
 
 TFRM_multiplayer_sessionList* FRM_multiplayer_sessionList = nullptr;

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "kit/menuDialog.h"
 #include "multiplayer/icmpEcho.h"
 #include "multiplayer/lobbyTransport.h"
 #include "multiplayer/sessionJoin.h"
-#include "shell/menuDialog.h"
 
 class QGroupBox;
 class QLabel;

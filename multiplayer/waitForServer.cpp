@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 
 #include "engine/exec.h"
-#include "shell/gameResoruces.h"
-#include "shell/gameResorucesForms.h"
-#include "shell/widgets.h"
+#include "kit/languageTexts.h"
+#include "kit/messages.h"
+#include "kit/widgets.h"
 
 TFRM_waitForServer* FRM_waitForServer = nullptr;
 

@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <array>
 
-#include "shell/menuDialog.h"
+#include "kit/menuDialog.h"
 
 class QFrame;
 class QGroupBox;

@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "kit/languageTexts.h"
+#include "kit/menuPictures.h"
+#include "kit/widgets.h"
 #include "platform/cp1252.h"
-#include "shell/gameResoruces.h"
-#include "shell/menuPictures.h"
-#include "shell/widgets.h"
 
 TFRM_avatar* FRM_avatar = nullptr;
 

@@ -2,7 +2,7 @@
 #include <array>
 #include <string>
 
-#include "shell/menuDialog.h"
+#include "kit/menuDialog.h"
 
 class QComboBox;
 class QPushButton;

@@ -10,10 +10,10 @@
 #include <memory>
 #include <optional>
 
+#include "kit/widgets.h"
 #include "options/iniControls.h"
 #include "platform/cp1252.h"
 #include "settings/iniParse.h"
-#include "shell/widgets.h"
 
 using settings::Key;
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
+#include "kit/menuDialog.h"
 #include "options/keyNames.h"
-#include "shell/menuDialog.h"
 
 class QLabel;
 class QTimer;

@@ -3,8 +3,8 @@
 #include <span>
 #include <string>
 
+#include "kit/menuDialog.h"
 #include "options/iniBinder.h"
-#include "shell/menuDialog.h"
 
 class QBoxLayout;
 class QComboBox;

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "shell/menuDialog.h"
+#include "kit/menuDialog.h"
 
 class QGroupBox;
 class QPushButton;

@@ -12,11 +12,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "kit/languageTexts.h"
 #include "options/input.h"
 #include "platform/cp1252.h"
 #include "settings/iniDocument.h"
 #include "settings/iniParse.h"
-#include "shell/gameResoruces.h"
 
 TFRM_optionsControls* FRM_optionsControls = nullptr;
 

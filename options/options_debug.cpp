@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/widgets.h"
+#include "kit/widgets.h"
 
 TFRM_optionsDebug* FRM_optionsDebug = nullptr;
 

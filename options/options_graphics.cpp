@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <array>
 
-#include "shell/gameResoruces.h"
+#include "kit/languageTexts.h"
 
 TFRM_optionsGraphics* FRM_optionsGraphics = nullptr;
 

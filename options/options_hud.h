@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/menuDialog.h"
+#include "kit/menuDialog.h"
 
 // HUD options that nothing opens yet.
 class TFRM_optionsHud : public MenuDialog {

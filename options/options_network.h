@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/menuDialog.h"
+#include "kit/menuDialog.h"
 
 // Network options that nothing opens yet.
 class TFRM_optionsNetwork : public MenuDialog {

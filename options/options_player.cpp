@@ -9,21 +9,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "kit/menuPictures.h"
+#include "kit/menuServices.h"
+#include "kit/messages.h"
+#include "kit/widgets.h"
 #include "options/avatar.h"
+#include "options/iniControls.h"
 #include "options/options_color.h"
 #include "options/ship.h"
 #include "platform/cp1252.h"
 #include "platform/fileOps.h"
 #include "settings/currentProfile.h"
-#include "options/iniControls.h"
 #include "settings/iniDocument.h"
 #include "settings/iniParse.h"
 #include "settings/playerProfile.h"
 #include "settings/profileStore.h"
-#include "shell/gameResorucesForms.h"
-#include "shell/menuPictures.h"
-#include "shell/menuServices.h"
-#include "shell/widgets.h"
 #include "singleplayer/singleRecord.h"
 
 TFRM_optionsPlayer* FRM_optionsPlayer = nullptr;

@@ -7,7 +7,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "shell/menuServices.h"
+#include "kit/menuServices.h"
 
 TFRM_optionsSound* FRM_optionsSound = nullptr;
 

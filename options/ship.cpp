@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "kit/languageTexts.h"
+#include "kit/menuPictures.h"
+#include "kit/widgets.h"
 #include "platform/cp1252.h"
-#include "shell/gameResoruces.h"
-#include "shell/menuPictures.h"
-#include "shell/widgets.h"
 
 TFRM_ship* FRM_ship = nullptr;
 

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "kit/languageTexts.h"
 #include "platform/fileOps.h"
 #include "platform/programFolder.h"
 #include "settings/currentProfile.h"
 #include "settings/errorMessages.h"
 #include "settings/iniDocument.h"
-#include "shell/gameResoruces.h"
 
 using settings::IniDocument;
 

@@ -9,6 +9,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "kit/languageTexts.h"
+#include "kit/menuServices.h"
+#include "kit/messages.h"
 #include "platform/cp1252.h"
 #include "platform/fileOps.h"
 #include "platform/programFolder.h"
@@ -16,9 +19,6 @@
 #include "settings/iniDocument.h"
 #include "settings/profileStore.h"
 #include "settings/profile_new.h"
-#include "shell/gameResoruces.h"
-#include "shell/gameResorucesForms.h"
-#include "shell/menuServices.h"
 
 TFRM_profile* FRM_profile = nullptr;
 
@@ -185,7 +185,7 @@ bool TFRM_profile::selectProfile(const std::string& name) {
     return false;
   }
   // The new profile's record is read before its name is recorded, so no profile file is refreshed.
-  if (const auto code = progressCode()) loadBackground(*code);
+  showProgressBackground();
   currentProfile = name;
   return true;
 }

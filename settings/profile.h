@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/menuDialog.h"
+#include "kit/menuDialog.h"
 
 class QGroupBox;
 class QPushButton;

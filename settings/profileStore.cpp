@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kit/languageTexts.h"
 #include "platform/fileOps.h"
 #include "platform/localTime.h"
 #include "platform/programFolder.h"
@@ -14,7 +15,6 @@
 #include "settings/iniDocument.h"
 #include "settings/iniParse.h"
 #include "settings/settingKeys.h"
-#include "shell/gameResoruces.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "kit/messages.h"
 #include "platform/cp1252.h"
 #include "settings/profileStore.h"
-#include "shell/gameResorucesForms.h"
 
 TFRM_profileCreate* FRM_profileCreate = nullptr;
 

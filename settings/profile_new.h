@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "shell/menuDialog.h"
+#include "kit/menuDialog.h"
 
 class QGroupBox;
 class QLabel;

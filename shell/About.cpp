@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "kit/widgets.h"
 #include "menuVersion.h"
 #include "platform/programFolder.h"
-#include "shell/widgets.h"
 
 TFRM_about* FRM_about = nullptr;
 

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "kit/widgets.h"
 #include "platform/programFolder.h"
-#include "shell/widgets.h"
 
 TFRM_credits* FRM_credits = nullptr;
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/menuDialog.h"
+#include "kit/menuDialog.h"
 
 // The people who made the game.
 class TFRM_credits : public MenuDialog {

@@ -3,17 +3,6 @@
 #include "platform/fileOps.h"
 #include "platform/programFolder.h"
 
-std::array<std::string, 6> res_levelNames;
-std::array<std::string, 6> res_levelTexts;
-std::array<std::string, 5> res_avatarNames;
-std::array<std::string, 5> res_avatarTexts;
-std::array<std::string, 5> res_varnixNames;
-std::array<std::string, 5> res_varnixTexts;
-std::array<std::string, 3> res_difficultStage;
-std::array<std::string, 101> res_messages;
-WindowTexts res_windowTexts;
-MsgDialogTexts res_msgdialog;
-
 namespace {
 
 const std::string missingText = "-1";
@@ -55,11 +44,6 @@ std::string languageText(const settings::IniIndex& file, std::string_view sectio
   // Quotes around a text keep the blanks at its ends (a message that the program continues with a name
   // needs its trailing blank).
   return file.text(section, key).value_or(missingText);
-}
-
-const std::string& languageMessage(int key) {
-  if (key < 100 || key > 200) return missingText;
-  return res_messages[static_cast<size_t>(key - 100)];
 }
 
 void loadLanguageTables() {

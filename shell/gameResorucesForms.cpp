@@ -1,7 +1,5 @@
 #include "gameResorucesForms.h"
 
-#include <algorithm>
-
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -18,10 +16,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "kit/menuDialog.h"
+#include "kit/widgets.h"
 #include "platform/cp1252.h"
 #include "shell/gameResoruces.h"
-#include "shell/menuDialog.h"
-#include "shell/widgets.h"
 
 using platform::MsgButton;
 using platform::MsgKind;
@@ -85,17 +83,6 @@ bool ownedBy(const QObject* c, const QObject* window) {
   return true;
 }
 
-struct StandardButton {
-  MsgButton id;
-  const char* designCaption;
-};
-
-// The design captions of the standard buttons, in the order the dialog shows them.
-constexpr StandardButton standardButtons[] = {
-    {MsgButton::yes, "&Yes"},       {MsgButton::no, "&No"},          {MsgButton::ok, "OK"},
-    {MsgButton::cancel, "Cancel"},  {MsgButton::abort, "&Abort"},
-};
-
 const char* buttonName(MsgButton id) {
   switch (id) {
     case MsgButton::yes: return "yes";
@@ -106,21 +93,6 @@ const char* buttonName(MsgButton id) {
     case MsgButton::none: break;
   }
   return "none";
-}
-
-// A standard caption, lower-cased without its '&', is replaced by the language's text for it.
-std::string localizedCaption(std::string caption) {
-  std::string key;
-  for (char ch : caption) {
-    if (ch == '&') continue;
-    key.push_back(static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch));
-  }
-  if (key == "yes") return res_msgdialog.yes;
-  if (key == "no") return res_msgdialog.no;
-  if (key == "ok") return res_msgdialog.ok;
-  if (key == "abort") return res_msgdialog.abort;
-  if (key == "cancel") return res_msgdialog.cancel;
-  return caption;
 }
 
 QStyle::StandardPixmap iconFor(MsgKind kind) {
@@ -224,29 +196,6 @@ bool localizeForm(QWidget* window, std::string_view fileName) {
     applyText(languageText(file, section, c->objectName().toStdString()), c);
   }
   return true;
-}
-
-MsgButton messageDlg(std::string_view text, MsgKind kind, std::initializer_list<MsgButton> buttons,
-                     QWidget* owner) {
-  platform::PromptRequest r;
-  r.text = std::string(text);
-  r.kind = kind;
-  r.title = res_msgdialog.confirm;  // whatever the kind
-  for (const StandardButton& button : standardButtons) {
-    if (std::find(buttons.begin(), buttons.end(), button.id) == buttons.end()) continue;
-    r.buttons.push_back({button.id, localizedCaption(button.designCaption)});
-  }
-  return platform::prompter().ask(owner, r);
-}
-
-void plainMessage(std::string_view text, MsgKind kind, QWidget* owner) {
-  platform::PromptRequest r;
-  r.text = std::string(text);
-  r.kind = kind;
-  r.title = "menu";
-  r.buttons.push_back({MsgButton::ok, "OK"});
-  r.skinned = false;
-  platform::prompter().ask(owner, r);
 }
 
 MsgButton DialogPrompter::ask(QWidget* owner, const platform::PromptRequest& request) {

@@ -15,6 +15,11 @@
 #include <QTimer>
 
 #include "engine/notifications.h"
+#include "kit/menuDialog.h"
+#include "kit/menuPictures.h"
+#include "kit/menuServices.h"
+#include "kit/messages.h"
+#include "kit/widgets.h"
 #include "menuVersion.h"
 #include "multiplayer/multiplayer_serverCreate.h"
 #include "multiplayer/multiplayer_sessionList.h"
@@ -37,14 +42,11 @@
 #include "shell/firstFrame.h"
 #include "shell/gameResoruces.h"
 #include "shell/gameResorucesForms.h"
-#include "shell/menuDialog.h"
-#include "shell/menuPictures.h"
-#include "shell/menuServices.h"
 #include "shell/music.h"
 #include "shell/screenResForm.h"
 #include "shell/skin.h"
 #include "shell/skinLoad.h"
-#include "shell/widgets.h"
+#include "singleplayer/progressCode.h"
 #include "singleplayer/singleplayer.h"
 
 TFRM_main* FRM_main = nullptr;
@@ -143,6 +145,9 @@ TFRM_main::TFRM_main(QWidget* parent) : QMainWindow(parent) {
   MainWindowServices services;
   services.showUser = [this](const std::string& name) { showUser(name); };
   services.loadBackground = [this](const std::string& code) { loadBackground(code); };
+  services.showProgressBackground = [this] {
+    if (const auto code = progressCode()) loadBackground(*code);
+  };
   services.engineInFront = [this](bool inFront) {
     if (!menuFlags().noFullscreen) setAboveAll(this, !inFront);
   };

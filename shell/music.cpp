@@ -4,13 +4,13 @@
 #include <string>
 #include <thread>
 
+#include "kit/menuServices.h"
 #include "platform/fileOps.h"
 #include "platform/musicPlayer.h"
 #include "platform/programFolder.h"
 #include "settings/errorMessages.h"
 #include "settings/iniParse.h"
 #include "settings/settingKeys.h"
-#include "shell/menuServices.h"
 
 void menuStartMusic() {
   if (menuFlags().noMusic) return;

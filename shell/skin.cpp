@@ -11,11 +11,11 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include "kit/menuServices.h"
 #include "platform/cp1252.h"
 #include "platform/fileOps.h"
 #include "platform/programFolder.h"
 #include "settings/iniDocument.h"
-#include "shell/menuServices.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "kit/pictureLoad.h"
+#include "kit/widgets.h"
 #include "platform/fileOps.h"
 #include "platform/programFolder.h"
-#include "shell/pictureLoad.h"
-#include "shell/widgets.h"
 
 TFRM_skinLoad* FRM_skinLoad = nullptr;
 

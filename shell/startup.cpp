@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "kit/menuDialog.h"
+#include "kit/messages.h"
 #include "multiplayer/ip.h"
 #include "multiplayer/multiplayer_lobby.h"
 #include "multiplayer/multiplayer_serverCreate.h"
@@ -33,8 +35,8 @@
 #include "shell/gameResoruces.h"
 #include "shell/gameResorucesForms.h"
 #include "shell/main.h"
-#include "shell/menuDialog.h"
 #include "shell/screenResForm.h"
+#include "shell/skin.h"
 #include "shell/skinLoad.h"
 #include "shell/stats.h"
 #include "singleplayer/mapSelection.h"
@@ -57,6 +59,7 @@ void create(T*& instance, bool step = true) {
 }  // namespace
 
 bool createWindows() {
+  MenuDialog::setSkinner(&loadMenuSkin);
   FRM_main = new TFRM_main();
   if (FRM_main->abortStart) return false;
   FRM_main->hide();

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/menuDialog.h"
+#include "kit/menuDialog.h"
 
 // A statistics window the menu creates but nothing opens yet.
 class TFRM_stats : public MenuDialog {

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/menuDialog.h"
+#include "kit/menuDialog.h"
 
 // A map-cycle editor that nothing opens yet.
 class TFRM_mapSelection : public MenuDialog {

@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "kit/languageTexts.h"
+#include "kit/menuPictures.h"
+#include "kit/widgets.h"
 #include "platform/cp1252.h"
-#include "shell/gameResoruces.h"
-#include "shell/menuPictures.h"
-#include "shell/widgets.h"
 
 TFRM_mapInfo* FRM_mapInfo = nullptr;
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/menuDialog.h"
+#include "kit/menuDialog.h"
 
 // A score ranking that nothing opens yet.
 class TFRM_rankingSingle : public MenuDialog {

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/menuDialog.h"
+#include "kit/menuDialog.h"
 
 // A bot selection that nothing opens yet.
 class TFRM_singlePlayerBots : public MenuDialog {

@@ -1,6 +1,6 @@
 #pragma once
-#include "shell/menuDialog.h"
-#include "shell/pictureList.h"
+#include "kit/menuDialog.h"
+#include "kit/pictureList.h"
 
 class PictureBox;
 class QComboBox;

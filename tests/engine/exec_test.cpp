@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/exec.h"
+#include "kit/menuServices.h"
 #include "platform/copyDataLoopback.h"
 #include "platform/fileOps.h"
 #include "platform/launchProcess.h"
@@ -21,7 +22,6 @@
 #include "settings/currentProfile.h"
 #include "settings/errorMessages.h"
 #include "settings/iniParse.h"
-#include "shell/menuServices.h"
 #include "shell/music.h"
 #include "fakeMusicPlayer.h"
 #include "testSupport.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "kit/menuPictures.h"
 #include "multiplayer/botRoster.h"
 #include "multiplayer/multiplayer_lobbyPlayer.h"
 #include "platform/prompter.h"
 #include "shell/gameResoruces.h"
-#include "shell/menuPictures.h"
 #include "scriptedPrompter.h"
 #include "testSupport.h"
 

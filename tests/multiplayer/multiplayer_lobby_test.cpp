@@ -26,6 +26,8 @@
 
 #include "engine/exec.h"
 #include "menuVersion.h"
+#include "kit/menuPictures.h"
+#include "kit/menuServices.h"
 #include "multiplayer/botRoster.h"
 #include "multiplayer/lobbyTransport.h"
 #include "multiplayer/multiplayer_lobby.h"
@@ -36,8 +38,6 @@
 #include "platform/prompter.h"
 #include "settings/iniParse.h"
 #include "shell/gameResoruces.h"
-#include "shell/menuPictures.h"
-#include "shell/menuServices.h"
 #include "scriptedPrompter.h"
 #include "testPeers.h"
 #include "testSupport.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine/exec.h"
+#include "kit/widgets.h"
 #include "multiplayer/waitForServer.h"
 #include "platform/prompter.h"
 #include "shell/gameResoruces.h"
-#include "shell/widgets.h"
 #include "scriptedPrompter.h"
 #include "testSupport.h"
 

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/menuServices.h"
+#include "kit/widgets.h"
 #include "options/iniBinder.h"
 #include "options/options_controls.h"
 #include "options/options_debug.h"
@@ -25,8 +27,6 @@
 #include "platform/cp1252.h"
 #include "settings/iniDocument.h"
 #include "settings/iniParse.h"
-#include "shell/menuServices.h"
-#include "shell/widgets.h"
 #include "playerOptionsWithItsDialogs.h"
 #include "testSupport.h"
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "kit/menuServices.h"
 #include "options/avatar.h"
 #include "options/optionsDialog.h"
 #include "options/options_color.h"
@@ -21,7 +22,6 @@
 #include "options/ship.h"
 #include "settings/iniDocument.h"
 #include "settings/iniParse.h"
-#include "shell/menuServices.h"
 #include "singleplayer/singleRecord.h"
 #include "singleplayer/uEncrypt.h"
 #include "controlKeys.h"

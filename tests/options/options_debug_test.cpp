@@ -4,9 +4,9 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include "kit/widgets.h"
 #include "options/options_debug.h"
 #include "settings/iniParse.h"
-#include "shell/widgets.h"
 #include "testSupport.h"
 
 namespace {

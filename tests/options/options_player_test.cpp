@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "kit/menuPictures.h"
+#include "kit/menuServices.h"
+#include "kit/widgets.h"
 #include "options/avatar.h"
 #include "options/options_color.h"
 #include "options/options_player.h"
@@ -17,9 +20,6 @@
 #include "settings/currentProfile.h"
 #include "settings/iniParse.h"
 #include "shell/gameResoruces.h"
-#include "shell/menuPictures.h"
-#include "shell/menuServices.h"
-#include "shell/widgets.h"
 #include "singleplayer/uEncrypt.h"
 #include "scriptedPrompter.h"
 #include "testSupport.h"

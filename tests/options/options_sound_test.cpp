@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include "kit/menuServices.h"
 #include "options/options_sound.h"
-#include "shell/menuServices.h"
 #include "testSupport.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <regex>
 
+#include "kit/menuServices.h"
 #include "platform/prompter.h"
 #include "settings/currentProfile.h"
 #include "settings/iniParse.h"
@@ -16,6 +17,8 @@
 #include "settings/profileStore.h"
 #include "settings/profile_new.h"
 #include "shell/gameResoruces.h"
+#include "singleplayer/progressCode.h"
+#include "singleplayer/uEncrypt.h"
 #include "scriptedPrompter.h"
 #include "testSupport.h"
 
@@ -34,8 +37,15 @@ class Profiles : public SettingsFolderTest {
     folder.write("language.ini", language);
     loadLanguageTables();
     FRM_profileCreate = &create;
+    // What the main window does after a change of profile: show the new profile's progress.
+    MainWindowServices services;
+    services.showProgressBackground = [this] {
+      if (const auto code = progressCode()) backgrounds.push_back(*code);
+    };
+    setMainWindowServices(std::move(services));
   }
   void TearDown() override {
+    setMainWindowServices({});
     FRM_profileCreate = nullptr;
     SettingsFolderTest::TearDown();
   }
@@ -76,6 +86,7 @@ class Profiles : public SettingsFolderTest {
 
   platform::ScriptedPrompter prompts;
   platform::ScopedPrompter installed{prompts};
+  std::vector<std::string> backgrounds;  // the progress codes shown, in order
   TFRM_profileCreate create;
   TFRM_profile dialog;
 };
@@ -167,6 +178,19 @@ TEST_F(Profiles, SwitchingStoresTheOutgoingProfileFirst) {
   EXPECT_EQ(folder.read("profiles/alpha.ini"), "[player]\r\nname=alpha\r\nship=3\r\n");
   EXPECT_EQ(settingsWithoutRecord(), "[player]\r\nname=beta\r\nship=5\r\n\r\n[single]\r\n");
   EXPECT_EQ(currentProfile, "beta");
+}
+
+// The background follows the profile selected, read once its settings are the active ones.
+TEST_F(Profiles, SelectionShowsTheProgressOfTheSelectedProfile) {
+  folder.write("profiles/alpha.ini", "[single]\r\nstatus=" + encryptString("000-000-031-status") + "\r\n");
+  folder.write("profiles/beta.ini", "[single]\r\nstatus=" + encryptString("031-000-000-status") + "\r\n");
+  folder.write("varnix.ini", folder.read("profiles/alpha.ini"));
+  currentProfile = "alpha";
+  open("user: alpha");
+  choose("beta");
+  dialog.BTN_selectClick();
+  EXPECT_EQ(currentProfile, "beta");
+  EXPECT_EQ(backgrounds, std::vector<std::string>{"100"});
 }
 
 TEST_F(Profiles, EscapeSelectsTheReturnProfileOnlyWhenThereIsOne) {

@@ -14,10 +14,11 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include "kit/messages.h"
+#include "kit/widgets.h"
 #include "platform/prompter.h"
 #include "shell/gameResoruces.h"
 #include "shell/gameResorucesForms.h"
-#include "shell/widgets.h"
 #include "scriptedPrompter.h"
 #include "testSupport.h"
 

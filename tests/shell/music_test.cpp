@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "kit/menuServices.h"
 #include "platform/musicPlayer.h"
 #include "settings/currentProfile.h"
 #include "settings/errorMessages.h"
 #include "settings/iniParse.h"
-#include "shell/menuServices.h"
 #include "shell/music.h"
 #include "fakeMusicPlayer.h"
 #include "testSupport.h"

@@ -9,8 +9,8 @@
 #include <QLabel>
 #include <QScreen>
 
+#include "kit/widgets.h"
 #include "shell/skinLoad.h"
-#include "shell/widgets.h"
 #include "testSupport.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "shell/menuServices.h"
+#include "kit/menuServices.h"
+#include "kit/widgets.h"
 #include "shell/skin.h"
-#include "shell/widgets.h"
 #include "testSupport.h"
 
 namespace {

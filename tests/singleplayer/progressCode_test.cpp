@@ -3,7 +3,7 @@
 
 #include "settings/currentProfile.h"
 #include "settings/iniParse.h"
-#include "shell/menuServices.h"
+#include "singleplayer/progressCode.h"
 #include "singleplayer/singleRecord.h"
 #include "singleplayer/uEncrypt.h"
 #include "testSupport.h"

@@ -10,12 +10,12 @@
 #include <array>
 
 #include "engine/exec.h"
+#include "kit/menuServices.h"
+#include "kit/widgets.h"
 #include "platform/prompter.h"
 #include "settings/iniDocument.h"
 #include "settings/iniParse.h"
 #include "shell/gameResoruces.h"
-#include "shell/menuServices.h"
-#include "shell/widgets.h"
 #include "singleplayer/mapinfo.h"
 #include "singleplayer/singleRecord.h"
 #include "singleplayer/singleplayer.h"

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "kit/pictureList.h"
 #include "platform/fileOps.h"
 #include "settings/iniDocument.h"
-#include "shell/pictureList.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/exec.h"
+#include "kit/menuServices.h"
 #include "multiplayer/lobbyHostRules.h"
 #include "multiplayer/lobbyState.h"
 #include "multiplayer/multiplayer_lobby.h"
@@ -40,7 +41,6 @@
 #include "settings/iniDocument.h"
 #include "settings/iniParse.h"
 #include "settings/profileStore.h"
-#include "shell/menuServices.h"
 #include "playerOptionsWithItsDialogs.h"
 #include "testSupport.h"
 

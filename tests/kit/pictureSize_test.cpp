@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/pictureLoad.h"
+#include "kit/pictureLoad.h"
 
 namespace {
 

@@ -14,10 +14,9 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "shell/skin.h"
-
 namespace {
 QPointer<QWidget> ownerWindow;
+bool (*skinWindow)(QWidget*) = nullptr;
 
 // The frame the window manager put around a dialog of each kind of decoration. A window's own frame is
 // known only once it has been mapped; until then the frame of an earlier dialog of its kind is the
@@ -89,12 +88,16 @@ MenuDialog::MenuDialog(const char* formName, const char* designCaption, QSize cl
   setObjectName(formName);
   setWindowTitle(designCaption);
   if (!clientSize.isEmpty()) resize(clientSize);
-  if (skinned) loadMenuSkin(this);
+  if (skinned && skinWindow) skinWindow(this);
   keepPlacesOfHiddenControls(this);
 }
 
 void MenuDialog::setOwnerWindow(QWidget* owner) {
   ownerWindow = owner;
+}
+
+void MenuDialog::setSkinner(bool (*skin)(QWidget* window)) {
+  skinWindow = skin;
 }
 
 QScreen* MenuDialog::targetScreen() const {

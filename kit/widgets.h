@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "shell/pictureLoad.h"
+#include "kit/pictureLoad.h"
 
 // The kinds of control that localisation tells apart but that share a Qt class. Everything else maps
 // to a plain Qt widget:

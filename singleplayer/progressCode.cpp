@@ -1,7 +1,8 @@
+#include "progressCode.h"
+
 #include "platform/fileOps.h"
 #include "settings/iniParse.h"
 #include "settings/settingKeys.h"
-#include "shell/menuServices.h"
 #include "singleplayer/singleRecord.h"
 
 std::optional<std::string> progressCode() {

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/pictureList.h"
+#include "kit/pictureList.h"
 
 // The shared picture lists (index = number - 1), loaded by the main window at start.
 struct MenuPictures {

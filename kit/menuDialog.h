@@ -26,6 +26,10 @@ class MenuDialog : public QDialog {
 
   // The window the menu's dialogs stay above (the main window once it exists).
   static void setOwnerWindow(QWidget* owner);
+  // What gives a skinned dialog the menu's skin as it is created. The skin is the shell's, above the
+  // dialogs of every subsystem, so the start-up installs it before it creates them; until then a
+  // dialog keeps Qt's look.
+  static void setSkinner(bool (*skin)(QWidget* window));
 
  protected:
   void showEvent(QShowEvent* event) override;

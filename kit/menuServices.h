@@ -24,8 +24,9 @@ extern bool engineStarted;
 void showUser(const std::string& name);
 // Shows the background picture menu/menuBack_<code>.bmp (three '0'/'1' characters).
 void loadBackground(const std::string& code);
-// The background code of the player's single-player progress: one '0'/'1' per difficulty.
-std::optional<std::string> progressCode();
+// Shows the background of the player's single-player progress. The progress record is read by the
+// single-player logic, which stands above the profile dialog that shows it after a change of profile.
+void showProgressBackground();
 // The menu music.
 void startMusic();
 void stopMusic();
@@ -46,6 +47,7 @@ std::optional<EngineChannel> openEngineChannel(std::string& error);
 struct MainWindowServices {
   std::function<void(const std::string&)> showUser;
   std::function<void(const std::string&)> loadBackground;
+  std::function<void()> showProgressBackground;
   std::function<void()> startMusic;
   std::function<void()> stopMusic;
   std::function<void(bool)> engineInFront;

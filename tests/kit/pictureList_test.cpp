@@ -4,7 +4,7 @@
 #include <QColor>
 #include <QImage>
 
-#include "shell/pictureList.h"
+#include "kit/pictureList.h"
 #include "testSupport.h"
 
 namespace {

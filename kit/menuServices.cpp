@@ -32,6 +32,10 @@ void loadBackground(const std::string& code) {
   if (installed.loadBackground) installed.loadBackground(code);
 }
 
+void showProgressBackground() {
+  if (installed.showProgressBackground) installed.showProgressBackground();
+}
+
 void startMusic() {
   if (installed.startMusic) installed.startMusic();
 }
