@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "kit/menuDialog.h"
 #include "platform/desktop.h"
-#include "shell/menuDialog.h"
 
 TFRM_screenRes* FRM_screenRes = nullptr;
 
