@@ -55,10 +55,14 @@ void goFullScreenAbove(QWidget* window) {
   }
   window->raise();
   QGuiApplication::sync();
-  // Weston puts a window that goes full screen over every other, the dialogs it owns included, until a
-  // window is mapped anew: a dialog that was up (the first start's profile dialog, the single-player
-  // dialog after a game) would keep the keyboard unseen. Such a dialog is shown anew once the window
-  // manager has taken the new state in.
+}
+
+// Weston puts a window that goes full screen over every other, the dialogs it owns included, until a
+// window is mapped anew: a dialog that was up when the menu first went full screen (the first start's
+// profile dialog) would keep the keyboard unseen. Such a dialog is shown anew once the window manager
+// has taken the new state in. Only then: after a game the dialog is mapped already, and showing it anew
+// would only race the player's next key.
+void showDialogsAnew(QWidget* window) {
   QTimer::singleShot(100, window, [] {
     for (QWidget* top : QApplication::topLevelWidgets()) {
       auto* dialog = qobject_cast<MenuDialog*>(top);
@@ -84,7 +88,10 @@ class FullScreenOnFirstPaint : public QObject {
       QMetaObject::invokeMethod(
           window_,
           [w = window_] {
-            if (w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint)) goFullScreenAbove(w);
+            if (w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint)) {
+              goFullScreenAbove(w);
+              showDialogsAnew(w);
+            }
           },
           Qt::QueuedConnection);
       deleteLater();

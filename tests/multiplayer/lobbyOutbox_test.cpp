@@ -114,8 +114,9 @@ TEST(Outbox, WhatDoesNotFitIsGivenUpAndLoggedUnderItsModesCode) {
   StalledListener alsoGone("127.0.0.5", gone.port);
   const Endpoint ep{gone.port, "127.0.0.1", 400};
   {
-    Outbox outbox(OutboxBounds{100, 2});
-    // The first line is taken at once and hangs in its connect; the rest wait behind it.
+    // One line to a connection: however late the queue's thread first looks, it takes one line and
+    // hangs in its connect, and the rest wait behind it.
+    Outbox outbox(OutboxBounds{100, 2, 30});
     for (int i = 0; i < 6; ++i) outbox.post(ep, toEach({"127.0.0.4"}, std::string(30, 'a')));
     outbox.post(ep, Outgoing{Delivery::sendToPeer, {"127.0.0.5"}, {"vx_fits"}});
     outbox.post(ep, Outgoing{Delivery::forwardToClients, {"127.0.0.6"}, {"vx_third"}});
