@@ -145,8 +145,11 @@ int main(int argc, char** argv) {
   {
     LobbyState s = hostAlone();
     for (int i = 0; i < kClients; ++i) {
-      setPlayer(s.rows[static_cast<size_t>(i + 1)],
-                TInsertFormat{i + 1, "m" + std::to_string(i), 1, 1, 1, 1, 1, clientAddress(i)});
+      // Appended, not prefixed: GCC 12 at -O3 takes a literal put before a temporary string for an
+      // overlapping copy (a false -Wrestrict).
+      std::string name = "m";
+      name += std::to_string(i);
+      setPlayer(s.rows[static_cast<size_t>(i + 1)], TInsertFormat{i + 1, name, 1, 1, 1, 1, 1, clientAddress(i)});
     }
     lobby.set(std::move(s));
   }

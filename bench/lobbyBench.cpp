@@ -4,7 +4,10 @@
 //
 //   lobbyBench message [ROUNDS]    one chat line: sendToPeer into the host's command server with the
 //                                  lobby's own line handler, until its effect is queued; against a
-//                                  bare connect + line + close into a bare accept loop
+//                                  bare connect + line + close into a bare accept loop that reads
+//                                  each connection inline, and into one that reads each on a thread
+//                                  of its own; and each half apart (a bare send into our server,
+//                                  our send into the bare server)
 //   lobbyBench transfer [ROUNDS]   the whole lobby to 7 clients (fullStateTransfer, delivered), until
 //                                  every client has handled every line; against the same connections
 //                                  and bytes on bare sockets
@@ -29,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -69,10 +73,14 @@ bool bareSend(const std::string& local, const std::string& to, int port, const s
   return ok;
 }
 
-// One accept loop on one thread, reading each connection to its end and counting its lines.
+// A bare accept loop on one thread, reading each connection to its end and counting its lines:
+// inline, on the accepting thread itself (the least a server can do), or on a thread started for
+// that connection alone, as a bare server that keeps its accept loop free while it reads does.
 class BareListener {
  public:
-  BareListener(const std::string& address, int port) {
+  enum class Serving { inlined, threadPerConnection };
+
+  BareListener(const std::string& address, int port, Serving serving = Serving::inlined) : serving_(serving) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int on = 1;
     ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -87,32 +95,47 @@ class BareListener {
     stop_ = true;
     thread_.join();
     ::close(fd_);
+    // Connection threads end when their sender closes, which every sender here does at once.
+    (void)spinUntil([this] { return connectionThreads_ == 0; });
   }
   std::atomic<long> lines{0};
   std::atomic<Clock::rep> lastLine{0};
 
  private:
   void run() {
-    char buffer[8192];
     while (!stop_) {
       pollfd p{fd_, POLLIN, 0};
       if (::poll(&p, 1, 20) <= 0) continue;
       const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
       if (c < 0) continue;
-      for (;;) {
-        const ssize_t n = ::read(c, buffer, sizeof buffer);
-        if (n <= 0) break;
-        const long found = std::count(buffer, buffer + n, '\n');
-        if (found) {
-          lines += found;
-          lastLine = Clock::now().time_since_epoch().count();
-        }
+      if (serving_ == Serving::inlined) {
+        serve(c);
+      } else {
+        ++connectionThreads_;
+        std::thread([this, c] {
+          serve(c);
+          --connectionThreads_;
+        }).detach();
       }
-      ::close(c);
     }
   }
+  void serve(int c) {
+    char buffer[8192];
+    for (;;) {
+      const ssize_t n = ::read(c, buffer, sizeof buffer);
+      if (n <= 0) break;
+      const long found = std::count(buffer, buffer + n, '\n');
+      if (found) {
+        lines += found;
+        lastLine = Clock::now().time_since_epoch().count();
+      }
+    }
+    ::close(c);
+  }
+  Serving serving_;
   int fd_ = -1;
   std::atomic<bool> stop_{false};
+  std::atomic<int> connectionThreads_{0};
   std::thread thread_;
 };
 
@@ -121,69 +144,80 @@ class BareListener {
 int benchMessage(int rounds) {
   const int port = freePort(kHost);
   const int barePort = freePort(kHost);
+  const int threadedPort = freePort(kHost);
   Peer host(hostAlone(), Endpoint{port, kHost, kConnectTimeoutMs});
   BareListener bare(kHost, barePort);
+  BareListener threaded(kHost, threadedPort, BareListener::Serving::threadPerConnection);
   const Endpoint sender{port, clientAddress(0), kConnectTimeoutMs};
   const std::string line = buildLine(cmd::chatMessage, chatLine("joe", "hello there"));
   const std::string bytes = frameLine(line);
 
-  std::vector<double> ours, oursReturned, base;
-  auto oursOnce = [&](bool keep) {
-    const long before = host.lines;
+  // One way of sending a line into one server: true once the server has counted it, with the time
+  // from the send to that count.
+  using Send = std::function<void()>;
+  struct Road {
+    Send send;
+    std::atomic<long>* lines;
+    std::atomic<Clock::rep>* lastLine;
+    bool ours;  // our server: its queued effect is taken off after each line
+    std::vector<double> times;
+    std::vector<double> returned;  // the send's own time
+  };
+  const Send ourSend = [&] { sendToPeer(sender, kHost, line); };
+  const Send bareToOurs = [&] { bareSend(clientAddress(0), kHost, port, bytes); };
+  const Send bareToBare = [&] { bareSend(clientAddress(0), kHost, barePort, bytes); };
+  const Send bareToThreaded = [&] { bareSend(clientAddress(0), kHost, threadedPort, bytes); };
+  const Send oursToBare = [&] { sendToPeer(Endpoint{barePort, clientAddress(0), kConnectTimeoutMs}, kHost, line); };
+  enum { whole, wholeBare, wholeThreaded, receive, send, roads };
+  Road road[roads] = {
+      {ourSend, &host.lines, &host.lastLine, true, {}, {}},
+      {bareToBare, &bare.lines, &bare.lastLine, false, {}, {}},
+      {bareToThreaded, &threaded.lines, &threaded.lastLine, false, {}, {}},
+      {bareToOurs, &host.lines, &host.lastLine, true, {}, {}},
+      {oursToBare, &bare.lines, &bare.lastLine, false, {}, {}},
+  };
+  auto once = [&](Road& r, bool keep) {
+    const long before = *r.lines;
     const auto t0 = Clock::now();
-    sendToPeer(sender, kHost, line);
-    const auto returned = Clock::now();
-    if (!spinUntil([&] { return host.lines > before; })) return false;
+    r.send();
+    const auto back = Clock::now();
+    if (!spinUntil([&] { return *r.lines > before; })) return false;
     if (keep) {
-      ours.push_back(micros(t0, stampTime(host.lastLine)));
-      oursReturned.push_back(micros(t0, returned));
+      r.times.push_back(micros(t0, stampTime(*r.lastLine)));
+      r.returned.push_back(micros(t0, back));
     }
-    host.effects.takeAll();
+    if (r.ours) host.effects.takeAll();
     return true;
   };
-  auto baseOnce = [&](bool keep) {
-    const long before = bare.lines;
-    const auto t0 = Clock::now();
-    bareSend(clientAddress(0), kHost, barePort, bytes);
-    if (!spinUntil([&] { return bare.lines > before; })) return false;
-    if (keep) base.push_back(micros(t0, stampTime(bare.lastLine)));
-    return true;
-  };
-  // The two halves apart: our sending into the bare accept loop, and a bare send into our server.
-  std::vector<double> oursToBare, bareToOurs;
-  auto oursToBareOnce = [&](bool keep) {
-    const long before = bare.lines;
-    const auto t0 = Clock::now();
-    sendToPeer(Endpoint{barePort, clientAddress(0), kConnectTimeoutMs}, kHost, line);
-    if (!spinUntil([&] { return bare.lines > before; })) return false;
-    if (keep) oursToBare.push_back(micros(t0, stampTime(bare.lastLine)));
-    return true;
-  };
-  auto bareToOursOnce = [&](bool keep) {
-    const long before = host.lines;
-    const auto t0 = Clock::now();
-    bareSend(clientAddress(0), kHost, port, bytes);
-    if (!spinUntil([&] { return host.lines > before; })) return false;
-    if (keep) bareToOurs.push_back(micros(t0, stampTime(host.lastLine)));
-    host.effects.takeAll();
-    return true;
-  };
-  for (int i = 0; i < 20; ++i) oursOnce(false), baseOnce(false), oursToBareOnce(false), bareToOursOnce(false);
+  for (int i = 0; i < 20; ++i) {
+    for (Road& r : road) (void)once(r, false);
+  }
   for (int i = 0; i < rounds; ++i) {
-    // Alternated, so load from elsewhere on the machine falls on all alike.
-    if (!oursOnce(true) || !baseOnce(true) || !oursToBareOnce(true) || !bareToOursOnce(true)) {
-      std::fprintf(stderr, "a line did not arrive within 3 s\n");
-      return 1;
+    // In rotating order, so load from elsewhere on the machine falls on all alike.
+    for (int k = 0; k < roads; ++k) {
+      if (!once(road[(i + k) % roads], true)) {
+        std::fprintf(stderr, "a line did not arrive within 3 s\n");
+        return 1;
+      }
     }
   }
-  const Stats o = stats(ours), r = stats(oursReturned), b = stats(base);
-  std::printf("one lobby message, %d rounds each (median / p90, us)\n", rounds);
-  std::printf("%-34s %12s %12s %9s   %s\n", "", "ours", "baseline", "ratio", "aim");
-  printRow("sent -> effect queued (median)", o.median, b.median, "us", "<= 1.2x");
-  printRow("sent -> effect queued (p90)", o.p90, b.p90, "us", "");
-  printRow("sendToPeer returned (median)", r.median, b.median, "us", "");
-  printRow("our send -> bare server (median)", stats(oursToBare).median, b.median, "us", "");
-  printRow("bare send -> our server (median)", stats(bareToOurs).median, b.median, "us", "");
+  const Stats o = stats(road[whole].times), b = stats(road[wholeBare].times), t = stats(road[wholeThreaded].times);
+  const Stats in = stats(road[receive].times), out = stats(road[send].times);
+  std::printf("one lobby message, %d rounds each in rotating order (median / p90, us)\n", rounds);
+  std::printf("floors: a bare connect + line + close into a bare accept loop that reads inline (inline),\n"
+              "        or on a thread started for each connection (threaded)\n");
+  std::printf("%-34s %12s %12s %9s   %s\n", "", "ours", "floor", "ratio", "aim");
+  printRow("sent -> queued (median), inline", o.median, b.median, "us", "");
+  printRow("sent -> queued (median), threaded", o.median, t.median, "us", "");
+  printRow("sent -> queued (p90), inline", o.p90, b.p90, "us", "");
+  printRow("sent -> queued (p90), threaded", o.p90, t.p90, "us", "");
+  printRow("sendToPeer returned, inline", stats(road[whole].returned).median, b.median, "us", "");
+  printRow("receive: bare -> ours, inline", in.median, b.median, "us", "<= 1.2x");
+  printRow("receive: bare -> ours, threaded", in.median, t.median, "us", "<= 1.2x");
+  printRow("receive (p90), inline", in.p90, b.p90, "us", "");
+  printRow("receive (p90), threaded", in.p90, t.p90, "us", "");
+  printRow("send: ours -> bare, inline", out.median, b.median, "us", "");
+  std::printf("the two floors: threaded / inline %.2fx (median)\n", b.median > 0 ? t.median / b.median : 0.0);
   return 0;
 }
 

@@ -9,8 +9,10 @@
 // order, so a noisy moment of the machine falls on all of them alike. The whole process keeps to two
 // processors: left free, where the scheduler happens to put the sending and the serving thread moves
 // every figure by up to a fifth from one run to the next, and the kinds no longer meet the same
-// placement. One batch of each kind goes first, untimed, to warm caches and processors.
-//   notifyBench PLUGIN_LIBRARY [ROUNDS]
+// placement. One batch of each kind goes first, untimed, to warm caches and processors. The whole
+// measurement runs RUNS times (7) with ROUNDS calls of each kind a run, and the medians over the runs
+// are printed with the lowest and highest run.
+//   notifyBench PLUGIN_LIBRARY [ROUNDS] [RUNS]
 #include <dlfcn.h>
 #include <sched.h>
 #include <sys/socket.h>
@@ -31,6 +33,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/copyData.h"
@@ -226,10 +229,11 @@ void keepToTwoProcessors() {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s PLUGIN_LIBRARY [ROUNDS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s PLUGIN_LIBRARY [ROUNDS] [RUNS]\n", argv[0]);
     return 2;
   }
   const int rounds = argc > 2 ? std::max(10, std::atoi(argv[2])) : 2000;
+  const int runs = argc > 3 ? std::clamp(std::atoi(argv[3]), 1, 50) : 7;
   keepToTwoProcessors();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir runtime;
@@ -272,28 +276,44 @@ int main(int argc, char** argv) {
       },
   };
   Sender sender;
-  std::vector<double> times[kinds];
   constexpr int batches = 20;
   const int perBatch = std::max(1, rounds / batches);
   for (const auto& call : calls) (void)sender.run(call, perBatch);
-  for (int b = 0; b < batches; ++b) {
+  // One run's figures swing by more than the aim from the next run's: the figures that count are the
+  // medians over several runs, each run its own rotation of batches, printed with their spread.
+  std::vector<double> medians[kinds], ratios[kinds];
+  for (int r = 0; r < runs; ++r) {
+    std::vector<double> times[kinds];
+    for (int b = 0; b < batches; ++b) {
+      for (int k = 0; k < kinds; ++k) {
+        const int kind = (b + k + r) % kinds;
+        const std::vector<double> t = sender.run(calls[kind], perBatch);
+        times[kind].insert(times[kind].end(), t.begin(), t.end());
+      }
+    }
+    const double floor = medianMicros(times[bareKind]);
     for (int k = 0; k < kinds; ++k) {
-      const int kind = (b + k) % kinds;
-      const std::vector<double> t = sender.run(calls[kind], perBatch);
-      times[kind].insert(times[kind].end(), t.begin(), t.end());
+      medians[k].push_back(medianMicros(times[k]));
+      ratios[k].push_back(floor > 0 ? medians[k].back() / floor : 0.0);
     }
   }
-
-  const double floor = medianMicros(times[bareKind]);
-  const double delivery = medianMicros(times[deliveryKind]);
-  const double whole = medianMicros(times[wholeKind]);
-  const double loopFloor = medianMicros(times[loopKind]);
-  std::printf("bare connect+send+answer round trip: %.1f us\n", floor);
-  std::printf("the same served by an event loop: %.1f us, ratio %.2f\n", loopFloor, loopFloor / floor);
-  std::printf("delivery (sender to an endpoint on the UI thread): %.1f us, ratio %.2f\n", delivery, delivery / floor);
-  std::printf("plug-in's whole close call, handling included: %.1f us, ratio %.2f (aim <= 1.20)\n", whole,
-              whole / floor);
-  std::printf("(medians of %d rounds each, in %d batches of rotating order, one sending thread for all)\n",
-              perBatch * batches, batches);
+  const auto spread = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return std::make_pair(v.front(), v.back());
+  };
+  const auto line = [&](const char* what, int kind, const char* aim) {
+    const auto [low, high] = spread(ratios[kind]);
+    std::printf("%s: %.1f us, ratio %.2f (runs %.2f to %.2f)%s\n", what, medianMicros(medians[kind]),
+                medianMicros(ratios[kind]), low, high, aim);
+  };
+  const auto [floorLow, floorHigh] = spread(medians[bareKind]);
+  std::printf("bare connect+send+answer round trip: %.1f us (runs %.1f to %.1f)\n", medianMicros(medians[bareKind]),
+              floorLow, floorHigh);
+  line("the same served by an event loop", loopKind, "");
+  line("delivery (sender to an endpoint on the UI thread)", deliveryKind, "");
+  line("plug-in's whole close call, handling included", wholeKind, " (aim <= 1.20)");
+  std::printf("(medians of %d runs; each run %d rounds of each kind in %d batches of rotating order, one sending"
+              " thread for all; a ratio is a run's own median against that run's floor)\n",
+              runs, perBatch * batches, batches);
   return 0;
 }

@@ -3,12 +3,20 @@
 // the opening of the profile dialog for 100, 1,000 and 10,000 profiles. Each cost is printed beside the
 // smallest case of its kind, measured in the same run, so the growth reads as a ratio against the
 // growth of the data: linear means the two ratios are alike.
+//
+// A start reads its language file once, so each language run is a first read: a new file (a new
+// inode, other bytes, another size) written just before, which nothing the menu keeps from the run
+// before can answer. The file is in the system's cache then, as a file written or read shortly before
+// a start is; the figures are what the menu itself spends on it.
 //   scaleBench MENU_PROGRAM_FOLDER [RUNS]
+#include <malloc.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -46,14 +54,38 @@ void writeFile(const std::filesystem::path& p, const std::string& bytes) {
 }
 
 // The demo's language file grown to factor times its size: the real texts first, then sections and
-// keys nobody reads, as a file with many languages or long texts would hold.
-std::string grownLanguageFile(const std::string& demo, int factor) {
+// keys nobody reads, as a file with many languages or long texts would hold. Every run's file has
+// texts of its own, and a length of its own.
+std::string grownLanguageFile(const std::string& demo, int factor, int run) {
   std::string out = demo;
+  std::string text = "=a text nobody reads in run ";
+  text.append(std::to_string(run)).append("\r\n");
+  out.append("\r\n[run]\r\nnumber=").append(size_t(run % 97), 'x').append("\r\n");
   for (int copy = 1; out.size() < demo.size() * size_t(factor); ++copy) {
-    out += "\r\n[unused_" + std::to_string(copy) + "]\r\n";
-    for (int k = 0; k < 40; ++k) out += "key_" + std::to_string(k) + "=a text nobody reads in this run\r\n";
+    out += "\r\n[unused_";
+    out += std::to_string(copy);
+    out += "]\r\n";
+    for (int k = 0; k < 40; ++k) out.append("key_").append(std::to_string(k)).append(text);
   }
   return out;
+}
+
+// Written beside and renamed over, so the file is a new one, as a file put there by an installer is.
+void replaceFile(const std::filesystem::path& p, const std::string& bytes) {
+  const std::filesystem::path fresh = p.string() + ".new";
+  writeFile(fresh, bytes);
+  std::filesystem::rename(fresh, p);
+}
+
+// Resident memory once the heap's free space is given back: what is held, not what was once used.
+long residentKb() {
+  ::malloc_trim(0);
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -87,26 +119,31 @@ int main(int argc, char** argv) {
   if (!createWindows()) return std::fprintf(stderr, "the windows could not be made\n"), 1;
   FRM_skinLoad->hide();
 
-  std::printf("language work at start (tables and localisation of every window):\n");
+  std::printf("language work at start, first read of a new file each run (tables and localisation of every window):\n");
   const int factors[] = {1, 10, 100};
   double first = 0;
   size_t firstSize = 0;
+  long residentBefore = 0;
+  int run = 0;
   for (const int factor : factors) {
-    const std::string bytes = grownLanguageFile(demo, factor);
-    writeFile(game / "language.ini", bytes);
     std::vector<double> t;
+    size_t size = 0;
     for (int i = 0; i < runs; ++i) {
+      const std::string bytes = grownLanguageFile(demo, factor, ++run);
+      size = bytes.size();
+      replaceFile(game / "language.ini", bytes);
       const auto a = Clock::now();
       loadLanguageTables();
       localizeWindows();
       t.push_back(millis(a, Clock::now()));
     }
+    if (factor == 1) residentBefore = residentKb();
     const double ms = median(t);
-    if (factor == 1) first = ms, firstSize = bytes.size();
-    std::printf("  %7zu bytes (x%5.1f): %8.2f ms (x%5.1f)\n", bytes.size(), double(bytes.size()) / double(firstSize),
-                ms, ms / first);
+    if (factor == 1) first = ms, firstSize = size;
+    std::printf("  %8zu bytes (x%5.1f): %8.2f ms (x%5.1f), held after it %+6.1f MiB against x1\n", size,
+                double(size) / double(firstSize), ms, ms / first, double(residentKb() - residentBefore) / 1024);
   }
-  writeFile(game / "language.ini", demo);
+  replaceFile(game / "language.ini", demo);
 
   std::printf("profile dialog opening (prepared and shown, list filled):\n");
   const int counts[] = {100, 1000, 10000};
@@ -131,6 +168,7 @@ int main(int argc, char** argv) {
     std::printf("  %6d profiles (x%5.1f): %8.2f ms (x%5.1f), %.2f us a profile\n", count,
                 double(count) / counts[0], ms, ms / firstPrep, ms * 1000 / count);
   }
-  std::printf("(medians of %d runs; linear growth: the two ratios of a line are alike)\n", runs);
+  std::printf("(medians of %d runs, each language run a first read; linear growth: the two ratios of a line are"
+              " alike)\n", runs);
   return 0;
 }

@@ -1,11 +1,17 @@
 // Start-up time (process start to the main window's first frame on the display) and peak memory of the
-// menu, each as a ratio to the baseline program built beside it, both run the same way in the same run.
+// menu, each as a ratio to the yardstick program built beside it (baselineMenu: the same splash, bar,
+// windows, window size and tune in plain Qt), both run the same way in the same run.
 //   startupBench MENU_PROGRAM_FOLDER BASELINE_PROGRAM [RUNS]
 // Needs an X display of the menu's size (run it under xvfb-run -s "-screen 0 1280x1024x24").
 //
+// Two starts, each measured on its own: the returning player (a profile chosen before, as the
+// program makes a new one: the tune plays) and the first start (no profile: the profile dialog opens
+// over the main window, and the tune plays too). Both programs run from the same program folder and
+// read the same splash picture, settings and tune from it.
+//
 // Fair to both: the runs alternate which program goes first, each program is ended normally and the
 // machine settles a moment before the next start; the memory is the peak one second after the first
-// frame, so what a program loads just after it (the menu's sound and music) counts; both programs
+// frame, so what a program loads just after it (the tune and its sound system) counts; both programs
 // report their first frame through the same code and must paint windows of the same size.
 //
 // A start-up swings by a fifth from one run to the next on a shared machine, and slow spells last
@@ -27,7 +33,10 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "settings/iniParse.h"
 
 extern char** environ;
 
@@ -37,6 +46,7 @@ struct Sample {
   double ms = 0;
   long peakKb = 0;
   std::string frame;  // "<width>x<height>" of the first frame
+  bool sound = false;  // SDL was loaded when the memory was read: the tune had started
 };
 
 constexpr int settleMs = 300;
@@ -49,6 +59,15 @@ long peakMemoryKb(pid_t pid) {
     if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
   }
   return 0;
+}
+
+bool hasLoaded(pid_t pid, const std::string& library) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find(library) != std::string::npos) return true;
+  }
+  return false;
 }
 
 void pauseMs(int ms) {
@@ -105,6 +124,7 @@ bool runOnce(const std::string& program, Sample& out) {
     pauseMs(memoryAfterMs);
   }
   out.peakKb = peakMemoryKb(pid);
+  out.sound = hasLoaded(pid, "libSDL2-2.0.so");
   endProgram(pid);
   ::close(pipeFds[0]);
   return painted;
@@ -115,6 +135,85 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+struct Quartiles {
+  double low = 0, mid = 0, high = 0;
+};
+
+Quartiles pairQuartiles(const std::vector<double>& ours, const std::vector<double>& floor) {
+  std::vector<double> r;
+  for (size_t i = 0; i < ours.size() && i < floor.size(); ++i) r.push_back(ours[i] / floor[i]);
+  std::sort(r.begin(), r.end());
+  if (r.empty()) return {};
+  const auto at = [&](size_t q) { return r[(r.size() - 1) * q / 4]; };
+  return {at(1), at(2), at(3)};
+}
+
+void writeFile(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// One start, in a program folder of its own holding the menu and the yardstick side by side.
+struct Case {
+  Case(const char* t, std::filesystem::path f, bool first) : title(t), folder(std::move(f)), firstStart(first) {}
+  const char* title;
+  std::filesystem::path folder;
+  bool firstStart;
+  std::vector<double> menuMs, baseMs, menuKb, baseKb;
+  std::string menuFrame, baseFrame;
+  int menuSound = 0, baseSound = 0;
+
+  std::string menu() const { return (folder / "menu.exe").string(); }
+  std::string baseline() const { return (folder / "baselineMenu").string(); }
+
+  // Puts the profile state back before every start, whatever the last one left.
+  void prepare() const {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder / "profiles", ignored);
+    std::filesystem::remove(folder / "varnix.ini", ignored);
+    std::filesystem::create_directories(folder / "profiles");
+    if (firstStart) return;
+    // A profile as the program makes a new one, named bench: its settings play the tune.
+    std::string settings = defaultSettingsText();
+    const std::string unnamed = "name=unnamed\r\n";
+    const size_t at = settings.find(unnamed);
+    if (at != std::string::npos) settings.replace(at, unnamed.size(), "name=bench\r\n");
+    writeFile(folder / "varnix.ini", settings);
+    writeFile(folder / "profiles/bench.ini", settings);
+  }
+
+  bool run(bool menuTurn, bool keep) {
+    Sample s;
+    prepare();
+    pauseMs(settleMs);
+    if (!runOnce(menuTurn ? menu() : baseline(), s)) {
+      std::fprintf(stderr, "%s did not paint (%s)\n", menuTurn ? "menu" : "baseline", title);
+      return false;
+    }
+    if (!keep) return true;
+    (menuTurn ? menuMs : baseMs).push_back(s.ms);
+    (menuTurn ? menuKb : baseKb).push_back(static_cast<double>(s.peakKb));
+    (menuTurn ? menuFrame : baseFrame) = s.frame;
+    (menuTurn ? menuSound : baseSound) += s.sound ? 1 : 0;
+    return true;
+  }
+
+  void print(int runs) const {
+    const double tm = median(menuMs), tb = median(baseMs), mm = median(menuKb), mb = median(baseKb);
+    const Quartiles t = pairQuartiles(menuMs, baseMs), m = pairQuartiles(menuKb, baseKb);
+    std::printf("%s\n", title);
+    std::printf("  start-up to first frame: menu %.1f ms, floor %.1f ms, ratio %.2f (aim <= 1.10)\n", tm, tb, t.mid);
+    std::printf("      ratios of the %d pairs: quartiles %.2f / %.2f / %.2f; of the medians %.2f\n", runs, t.low,
+                t.mid, t.high, tm / tb);
+    std::printf("  peak memory 1 s after it: menu %.0f KiB, floor %.0f KiB, ratio %.2f (aim <= 1.15)\n", mm, mb,
+                mb > 0 ? mm / mb : 0.0);
+    std::printf("      ratios of the %d pairs: quartiles %.2f / %.2f / %.2f\n", runs, m.low, m.mid, m.high);
+    std::printf("  first frame: menu %s, floor %s%s\n", menuFrame.c_str(), baseFrame.c_str(),
+                menuFrame == baseFrame ? "" : "  (NOT THE SAME SIZE: the ratios compare unlike windows)");
+    std::printf("  the tune had started when the memory was read: menu %d of %d runs, floor %d of %d%s\n", menuSound,
+                runs, baseSound, runs, menuSound == baseSound ? "" : "  (UNLIKE: one of them was silent)");
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,60 +222,36 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path game = argv[1];
-  const std::string baseline = argv[2];
-  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 30;
+  const std::filesystem::path baseline = argv[2];
+  const int runs = argc > 3 ? std::clamp(std::atoi(argv[3]), 1, 200) : 20;
 
-  // The menu runs from a program folder of its own, with a profile so that start-up is the usual one.
   char templ[] = "/tmp/menu-bench-XXXXXX";
   const std::filesystem::path work = ::mkdtemp(templ);
-  std::filesystem::copy(game, work / "game", std::filesystem::copy_options::recursive);
-  std::filesystem::create_directories(work / "game/profiles");
-  std::ofstream(work / "game/varnix.ini") << "[player]\r\nname=bench\r\n";
-  std::ofstream(work / "game/profiles/bench.ini") << "[player]\r\nname=bench\r\n";
+  Case cases[] = {{"returning player (profile chosen, the tune plays):", work / "returning", false},
+                  {"first start (no profile: the profile dialog over the main window, the tune plays):",
+                   work / "first", true}};
+  for (const Case& c : cases) {
+    std::filesystem::copy(game, c.folder, std::filesystem::copy_options::recursive);
+    // The yardstick finds its files beside itself, as the menu does.
+    std::filesystem::copy_file(baseline, c.baseline());
+  }
   std::filesystem::create_directories(work / "run");
   std::filesystem::permissions(work / "run", std::filesystem::perms::owner_all);
   ::setenv("XDG_RUNTIME_DIR", (work / "run").c_str(), 1);
   ::setenv("VARNIX_REPORT_FIRST_PAINT", "1", 1);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  const std::string menu = (work / "game/menu.exe").string();
 
-  std::vector<double> menuMs, baseMs, menuKb, baseKb;
-  std::string menuFrame, baseFrame;
-  for (const std::string& program : {baseline, menu}) {
-    Sample warm;
-    pauseMs(settleMs);
-    (void)runOnce(program, warm);
-  }
-  for (int i = 0; i < runs; ++i) {
-    // Rotating order: neither program always comes first after the settle, or always second.
-    for (int k = 0; k < 2; ++k) {
-      const bool menuTurn = (i + k) % 2 == 1;
-      Sample s;
-      pauseMs(settleMs);
-      if (!runOnce(menuTurn ? menu : baseline, s)) {
-        std::fprintf(stderr, "%s did not paint\n", menuTurn ? "menu" : "baseline");
-        std::filesystem::remove_all(work);
-        return 1;
-      }
-      (menuTurn ? menuMs : baseMs).push_back(s.ms);
-      (menuTurn ? menuKb : baseKb).push_back(static_cast<double>(s.peakKb));
-      (menuTurn ? menuFrame : baseFrame) = s.frame;
+  bool ok = true;
+  for (Case& c : cases) {
+    ok = ok && c.run(false, false) && c.run(true, false);
+    for (int i = 0; ok && i < runs; ++i) {
+      // Rotating order: neither program always comes first after the settle, or always second.
+      for (int k = 0; ok && k < 2; ++k) ok = c.run((i + k) % 2 == 1, true);
     }
   }
   std::filesystem::remove_all(work);
-
-  const double tm = median(menuMs), tb = median(baseMs), mm = median(menuKb), mb = median(baseKb);
-  std::vector<double> pairRatios;
-  for (size_t i = 0; i < menuMs.size(); ++i) pairRatios.push_back(menuMs[i] / baseMs[i]);
-  std::sort(pairRatios.begin(), pairRatios.end());
-  const auto quartile = [&](size_t q) { return pairRatios[(pairRatios.size() - 1) * q / 4]; };
-  std::printf("start-up to first frame: menu %.1f ms, baseline %.1f ms, ratio %.2f (aim <= 1.30)\n", tm, tb,
-              quartile(2));
-  std::printf("                         (ratios of the pairs: quartiles %.2f / %.2f / %.2f; of the medians %.2f)\n",
-              quartile(1), quartile(2), quartile(3), tm / tb);
-  std::printf("peak memory:             menu %.0f KiB, baseline %.0f KiB, ratio %.2f (aim <= 1.30)\n", mm, mb, mm / mb);
-  std::printf("first frame: menu %s, baseline %s%s\n", menuFrame.c_str(), baseFrame.c_str(),
-              menuFrame == baseFrame ? "" : "  (NOT THE SAME SIZE: the ratios compare unlike windows)");
+  if (!ok) return 1;
+  for (const Case& c : cases) c.print(runs);
   std::printf("(medians of %d runs each, in rotating order; memory: peak %d ms after the first frame)\n", runs,
               memoryAfterMs);
   return 0;
