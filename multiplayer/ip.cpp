@@ -77,7 +77,8 @@ IpAnswer askIp() {
 bool ipISValid(std::string_view text) {
   // The text is read with a dot in front, part by part from its end, so an empty part anywhere (two
   // dots in a row, a dot at either end) fails to convert like any other non-number.
-  const std::string dotted = "." + std::string(text);
+  std::string dotted(1, '.');
+  dotted += text;
   int parts = 0;
   size_t end = dotted.size();
   while (end > 0) {

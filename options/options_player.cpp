@@ -205,12 +205,12 @@ void TFRM_optionsPlayer::readSkinType() {
 }
 
 std::string TFRM_optionsPlayer::skinValue() const {
-  std::string value = "0";
+  char value = '0';
   // Hidden is what the player was not offered, whether or not the window is on the screen now.
-  if (CBX_bronze->isChecked() && !CBX_bronze->isHidden()) value = "1";
-  if (CBX_silver->isChecked() && !CBX_silver->isHidden()) value = "2";
-  if (CBX_gold->isChecked() && !CBX_gold->isHidden()) value = "3";
-  return value;
+  if (CBX_bronze->isChecked() && !CBX_bronze->isHidden()) value = '1';
+  if (CBX_silver->isChecked() && !CBX_silver->isHidden()) value = '2';
+  if (CBX_gold->isChecked() && !CBX_gold->isHidden()) value = '3';
+  return std::string(1, value);
 }
 
 void TFRM_optionsPlayer::savePlayer() {
