@@ -68,12 +68,13 @@ PictureLoad PictureLoad::start(const QString& file, bool scaled) {
       r.error = reader.errorString();
       return r;
     }
+    r.own = r.image.size();
     if (!size.valid()) return r;
     try {
       const QSize target = size.get();
-      if (target.isValid() && !target.isEmpty() && target != r.image.size()) {
-        r.image = r.image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-      }
+      r.own = r.image.size();
+      const QSize kept = keptSize(r.own, target);
+      if (kept != r.own) r.image = r.image.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     } catch (const std::future_error&) {
       // Nobody will show it any more.
       r.image = QImage();
@@ -89,11 +90,20 @@ void PictureLoad::scaleTo(QSize size) {
   job_->size.set_value(size);
 }
 
-QImage PictureLoad::take(QSize size, QString* error) {
+QImage PictureLoad::take(QSize size, QString* error, QSize* ownSize) {
   if (!job_) return {};
   scaleTo(size);
   Result r = job_->result.get();
   job_.reset();
   if (error) *error = r.error;
+  if (ownSize) *ownSize = r.own;
   return std::move(r.image);
+}
+
+QSize PictureLoad::keptSize(QSize own, QSize box) {
+  if (!box.isValid() || box.isEmpty()) return own;
+  // Enlarging adds no detail, only bytes: a picture that fits is stretched where it is shown. One that
+  // is too large in either direction is scaled down once, as stretching it at every paint would lose
+  // the detail between the pixels it samples.
+  return box.width() < own.width() || box.height() < own.height() ? box : own;
 }

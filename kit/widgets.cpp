@@ -60,7 +60,7 @@ void BackgroundPicture::load(const QString& file, std::function<void(const QStri
 void BackgroundPicture::takeIn() {
   if (!pending_.isPending()) return;
   QString error;
-  QImage picture = pending_.take(size(), &error);
+  QImage picture = pending_.take(size(), &error, &shownOwnSize_);
   const std::function<void(const QString&)> failed = std::exchange(failed_, nullptr);
   if (picture.isNull()) {
     if (failed) failed(error);
@@ -68,7 +68,8 @@ void BackgroundPicture::takeIn() {
   }
   shownFile_ = pendingFile_;
   // The size may have changed while it was scaled.
-  if (picture.size() != size()) picture = picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QSize kept = PictureLoad::keptSize(shownOwnSize_, size());
+  if (picture.size() != kept) picture = picture.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   setPixmap(QPixmap::fromImage(std::move(picture)));
 }
 
@@ -90,9 +91,10 @@ void BackgroundPicture::showEvent(QShowEvent* event) {
 void BackgroundPicture::resizeEvent(QResizeEvent* event) {
   PictureBox::resizeEvent(event);
   if (!isVisible()) return;
-  if (!pending_.isPending() && !shownFile_.isEmpty() && pixmap().size() != size()) {
-    // Only the copy at the old size is kept: decoded again. Should the file be gone meanwhile, the
-    // old copy stays.
+  if (!pending_.isPending() && !shownFile_.isEmpty() &&
+      pixmap().size() != PictureLoad::keptSize(shownOwnSize_, size())) {
+    // Only a copy scaled down for the old size is kept: decoded again. Should the file be gone
+    // meanwhile, the old copy stays.
     load(shownFile_, nullptr);
   }
   pending_.scaleTo(size());
@@ -119,5 +121,15 @@ void PictureBox::paintEvent(QPaintEvent* event) {
 
 void BackgroundPicture::paintEvent(QPaintEvent* event) {
   takeIn();
-  PictureBox::paintEvent(event);
+  const QPixmap shown = pixmap();
+  if (shown.isNull()) {
+    PictureBox::paintEvent(event);
+    return;
+  }
+  // Stretched here rather than kept stretched: a screen-sized copy of the main window's background
+  // costs more memory than the picture itself. Only the part being repainted is scaled.
+  QPainter painter(this);
+  drawFrame(&painter);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawPixmap(contentsRect().adjusted(margin(), margin(), -margin(), -margin()), shown);
 }

@@ -44,9 +44,10 @@ class PictureBox : public QLabel {
 };
 
 // A picture stretched over the whole box, as the main window's background is. The file is decoded on a
-// worker thread and scaled there to the box's size once that is known (a fixed size, or the box is
-// shown); the box takes the picture in when it is painted. Only the copy at the box's size is kept: when the box changes size, the file is
-// decoded again.
+// worker thread, and a picture larger than the box is scaled down there once the box's size is known
+// (a fixed size, or the box is shown); the box takes the picture in when it is painted. One copy is
+// kept, at the smaller of the two sizes: when the box changes size, a copy scaled down for the old
+// size is decoded again.
 class BackgroundPicture : public PictureBox {
   Q_OBJECT
  public:
@@ -70,6 +71,7 @@ class BackgroundPicture : public PictureBox {
   QString pendingFile_;
   std::function<void(const QString&)> failed_;
   QString shownFile_;
+  QSize shownOwnSize_;
   QString atFirstShow_;
 };
 

@@ -321,35 +321,54 @@ std::string twoColourBitmap(int width, int height) {
 
 }  // namespace
 
-// The background is stretched over the whole box, and it is the box's own size that is kept, also
-// after the box changes size; a file that is no picture is logged, and the picture before it stays.
-TEST_F(MainWindowSwitches, BackgroundCoversTheBoxAtItsSizeAndABrokenOneKeepsThePrevious) {
+// What the box shows, as it would reach the screen.
+QImage shownIn(QWidget* box) {
+  return box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The background is stretched over the whole box, also after the box changes size. One copy is kept:
+// a picture smaller than the box at its own size (stretched when painted), a larger one scaled down to
+// the box, and decoded again when the box changes size. A file that is no picture is logged, and the
+// picture before it stays.
+TEST_F(MainWindowSwitches, BackgroundCoversTheBoxKeepingOneCopyAndABrokenOneKeepsThePrevious) {
   folder.write("menu.ini", menuIni(false, true, false));
   folder.write("menu/menuGfx.skn", "marker");
-  const std::string good = twoColourBitmap(64, 48);
-  folder.write("menu/menuBack_000.bmp", good);
+  folder.write("menu/menuBack_000.bmp", twoColourBitmap(64, 48));
+  folder.write("menu/menuBack_111.bmp", twoColourBitmap(800, 600));
   TFRM_main w;
   w.setGeometry(0, 0, 400, 300);
   w.show();
-  const QSize box = w.IMG_back->size();
-  w.IMG_back->takeIn();
-  ASSERT_FALSE(w.IMG_back->pixmap().isNull());
-  QImage shown = w.IMG_back->pixmap().toImage();
-  EXPECT_EQ(shown.size(), box);
-  EXPECT_EQ(shown.pixelColor(1, 1), QColor(Qt::red));
-  EXPECT_EQ(shown.pixelColor(box.width() - 2, box.height() - 2), QColor(Qt::blue));
-
-  w.resize(600, 500);
-  QCoreApplication::processEvents();
-  w.IMG_back->takeIn();
-  EXPECT_NE(w.IMG_back->size(), box);
-  EXPECT_EQ(w.IMG_back->pixmap().size(), w.IMG_back->size());
+  struct Step {
+    const char* code;
+    QSize window;
+    bool keptAtBoxSize;
+  };
+  for (const Step& step : {Step{"000", {400, 300}, false}, Step{"000", {600, 500}, false},
+                           Step{"111", {600, 500}, true}, Step{"111", {400, 300}, true}}) {
+    SCOPED_TRACE(std::string(step.code) + " in a window of " + std::to_string(step.window.width()));
+    if (w.size() != step.window) {
+      w.resize(step.window);
+      QCoreApplication::processEvents();
+    } else {
+      w.loadBackground(step.code);
+    }
+    w.IMG_back->takeIn();
+    const QSize box = w.IMG_back->size();
+    ASSERT_FALSE(w.IMG_back->pixmap().isNull());
+    EXPECT_EQ(w.IMG_back->pixmap().size(), step.keptAtBoxSize ? box : QSize(64, 48));
+    const QImage shown = shownIn(w.IMG_back);
+    EXPECT_EQ(shown.size(), box);
+    EXPECT_EQ(shown.pixelColor(1, 1), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(box.width() - 2, box.height() - 2), QColor(Qt::blue));
+    EXPECT_EQ(shown.pixelColor(box.width() / 4, box.height() / 2), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(box.width() * 3 / 4, box.height() / 2), QColor(Qt::blue));
+  }
 
   folder.write("menu/menuBack_101.bmp", "[not]\r\na=picture\r\n");
   w.loadBackground("101");
   w.IMG_back->takeIn();
   EXPECT_NE(folder.log().find("Could not load background image![146]"), std::string::npos) << folder.log();
-  EXPECT_EQ(w.IMG_back->pixmap().toImage().pixelColor(1, 1), QColor(Qt::red));
+  EXPECT_EQ(shownIn(w.IMG_back).pixelColor(1, 1), QColor(Qt::red));
   w.hide();
 }
 
