@@ -260,7 +260,6 @@ int main(int argc, char** argv) {
   stepDone();
 
   QMainWindow w;
-  new FirstFrameReport(&w);
   w.setWindowTitle("baseline menu");
   for (const char* m : {"Game", "Singleplayer", "Multiplayer", "Options", "Help"}) {
     QMenu* menu = w.menuBar()->addMenu(m);
@@ -304,6 +303,9 @@ int main(int argc, char** argv) {
   if (QScreen* screen = QGuiApplication::primaryScreen()) w.setGeometry(QRect(QPoint(0, 0), screen->size()));
   StreamedTune tune;
   if (music) new AfterFirstPaint(&w, [&tune, folder] { tune.start(folder + "music/menu.wav"); });
+  // Installed after the tune's filter, so asked before it: the frame is reported before the sound
+  // system loads, as the menu's is. The other way round the floor's start-up would count the load.
+  new FirstFrameReport(&w);
   if (splash) splash->hide();
   w.show();
   if (firstStart) profiles->open();

@@ -6,8 +6,10 @@
 //
 // Two starts, each measured on its own: the returning player (a profile chosen before, as the
 // program makes a new one: the tune plays) and the first start (no profile: the profile dialog opens
-// over the main window, and the tune plays too). Both programs run from the same program folder and
-// read the same splash picture, settings and tune from it.
+// over the main window, and the tune plays too); and the returning player once more with menu.ini's
+// noMusic set, so that what the tune adds to each program is the difference of the two returning
+// starts. Both programs run from the same program folder and read the same splash picture, settings
+// and tune from it.
 //
 // Fair to both: the runs alternate which program goes first, each program is ended normally and the
 // machine settles a moment before the next start; the memory is the peak one second after the first
@@ -31,6 +33,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -148,16 +151,23 @@ Quartiles pairQuartiles(const std::vector<double>& ours, const std::vector<doubl
   return {at(1), at(2), at(3)};
 }
 
+std::string readFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 void writeFile(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
 // One start, in a program folder of its own holding the menu and the yardstick side by side.
 struct Case {
-  Case(const char* t, std::filesystem::path f, bool first) : title(t), folder(std::move(f)), firstStart(first) {}
+  Case(const char* t, std::filesystem::path f, bool first, bool music = true)
+      : title(t), folder(std::move(f)), firstStart(first), music(music) {}
   const char* title;
   std::filesystem::path folder;
   bool firstStart;
+  bool music;  // false: menu.ini says noMusic=1, which both programs obey
   std::vector<double> menuMs, baseMs, menuKb, baseKb;
   std::string menuFrame, baseFrame;
   int menuSound = 0, baseSound = 0;
@@ -229,11 +239,22 @@ int main(int argc, char** argv) {
   const std::filesystem::path work = ::mkdtemp(templ);
   Case cases[] = {{"returning player (profile chosen, the tune plays):", work / "returning", false},
                   {"first start (no profile: the profile dialog over the main window, the tune plays):",
-                   work / "first", true}};
+                   work / "first", true},
+                  {"returning player without the tune (menu.ini: noMusic=1):", work / "silent", false, false}};
   for (const Case& c : cases) {
     std::filesystem::copy(game, c.folder, std::filesystem::copy_options::recursive);
     // The yardstick finds its files beside itself, as the menu does.
     std::filesystem::copy_file(baseline, c.baseline());
+    if (!c.music) {
+      std::string ini = readFile(c.folder / "menu.ini");
+      const size_t at = ini.find("noMusic=0");
+      if (at == std::string::npos) {
+        std::fprintf(stderr, "the program folder's menu.ini has no noMusic=0 line to turn\n");
+        return 1;
+      }
+      ini.replace(at, 9, "noMusic=1");
+      writeFile(c.folder / "menu.ini", ini);
+    }
   }
   std::filesystem::create_directories(work / "run");
   std::filesystem::permissions(work / "run", std::filesystem::perms::owner_all);
@@ -252,6 +273,12 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(work);
   if (!ok) return 1;
   for (const Case& c : cases) c.print(runs);
+  // What the tune adds once it plays: the sound system, the device and what is kept of the tune.
+  const double menuTune = median(cases[0].menuKb) - median(cases[2].menuKb);
+  const double floorTune = median(cases[0].baseKb) - median(cases[2].baseKb);
+  std::printf("the tune's growth (returning player with it, less without): menu %.0f KiB, floor %.0f KiB, "
+              "difference %.0f KiB\n",
+              menuTune, floorTune, menuTune - floorTune);
   std::printf("(medians of %d runs each, in rotating order; memory: peak %d ms after the first frame)\n", runs,
               memoryAfterMs);
   return 0;
