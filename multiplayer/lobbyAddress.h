@@ -1,5 +1,6 @@
 #pragma once
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <cstdint>
 #include <optional>
@@ -8,8 +9,6 @@
 
 #include "multiplayer/lobbyProtocol.h"
 
-class QHostAddress;
-
 // How the lobby's peers are told apart and where its sockets live.
 namespace lobby {
 
@@ -17,7 +16,7 @@ inline constexpr int kConnectTimeoutMs = 3000;
 
 // The dotted IPv4 text of an address, an IPv4-mapped IPv6 address unwrapped ("::ffff:a.b.c.d" gives
 // "a.b.c.d"); empty for anything that is not IPv4. Peers are told apart by this text alone.
-std::string plainAddress(const QHostAddress& address);
+std::string plainAddress(const sockaddr* address);
 // The machine's own address: the first IPv4 address, not a loopback one, of an interface that is up;
 // "127.0.0.1" when there is none.
 std::string readOwnIp();
@@ -32,7 +31,8 @@ struct Endpoint {
   int connectTimeoutMs = kConnectTimeoutMs;
 };
 
-// The address of dotted IPv4 text, in host order; none for anything else.
+// The address of dotted IPv4 text, in host order (platform::parseIpv4: four decimal parts, nothing
+// around them); none for anything else.
 std::optional<std::uint32_t> parseIpv4(std::string_view text);
 // The system's socket address of an IPv4 address in host order and a port.
 sockaddr_in socketAddress(std::uint32_t ip, int port);

@@ -1,12 +1,10 @@
 #include "multiplayer/lobbyDiscovery.h"
 
 #include <QElapsedTimer>
-#include <QNetworkDatagram>
-#include <QNetworkInterface>
-#include <QNetworkProxy>
 #include <algorithm>
 
 #include "multiplayer/lobbyLogBudget.h"
+#include "platform/netInterfaces.h"
 #include "settings/errorMessages.h"
 
 namespace lobby {
@@ -72,24 +70,19 @@ bool RequestLimiter::allow(std::uint32_t source, std::int64_t nowMs) {
 
 // ---- The address in the reply ----
 
-std::string arrivalAddress(const QNetworkDatagram& datagram) {
-  const QHostAddress to = datagram.destinationAddress();
-  bool isV4 = false;
-  const quint32 v4 = to.toIPv4Address(&isV4);
-  const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-  if (isV4 && v4 != 0 && to != QHostAddress(QHostAddress::Broadcast) && !to.isMulticast()) {
+std::string arrivalAddress(const platform::Datagram& datagram) {
+  const std::vector<platform::InterfaceAddress> addresses = platform::ipv4Addresses();
+  if (const std::optional<std::uint32_t> to = datagram.destination;
+      to && *to != 0 && *to != platform::kLimitedBroadcastIpv4 && !platform::isMulticastIpv4(*to)) {
     // A subnet's broadcast names the subnet; any other destination is an address of ours.
-    for (const QNetworkInterface& iface : interfaces) {
-      for (const QNetworkAddressEntry& e : iface.addressEntries()) {
-        if (e.ip().protocol() == QAbstractSocket::IPv4Protocol && e.broadcast() == to) return plainAddress(e.ip());
-      }
+    for (const platform::InterfaceAddress& a : addresses) {
+      if (a.broadcast == *to) return platform::ipv4Text(a.address);
     }
-    return plainAddress(to);
+    return platform::ipv4Text(*to);
   }
-  if (datagram.interfaceIndex() != 0) {
-    const QNetworkInterface iface = QNetworkInterface::interfaceFromIndex(static_cast<int>(datagram.interfaceIndex()));
-    for (const QNetworkAddressEntry& e : iface.addressEntries()) {
-      if (e.ip().protocol() == QAbstractSocket::IPv4Protocol) return plainAddress(e.ip());
+  if (datagram.interfaceIndex != 0) {
+    for (const platform::InterfaceAddress& a : addresses) {
+      if (a.index == datagram.interfaceIndex) return platform::ipv4Text(a.address);
     }
   }
   return readOwnIp();
@@ -100,7 +93,10 @@ std::string arrivalAddress(const QNetworkDatagram& datagram) {
 namespace {
 
 // Longer than the request, so a longer datagram can never be cut down to look like one.
-constexpr qint64 kReadBytes = 64;
+constexpr size_t kReadBytes = 64;
+// Datagrams read at one turn of the event loop; the rest wait for the next turn, so that a flood of
+// them never holds the windows up.
+constexpr int kReadsPerTurn = 64;
 
 std::int64_t monotonicMs() {
   static QElapsedTimer clock = [] {
@@ -115,17 +111,22 @@ std::int64_t monotonicMs() {
 
 DiscoveryListener::DiscoveryListener(ReplyFor replyFor, QObject* parent)
     : QObject(parent), replyFor_(std::move(replyFor)) {
-  // Joiners on the LAN ask us directly, never through a proxy of the system's.
-  socket_.setProxy(QNetworkProxy::NoProxy);
-  connect(&socket_, &QUdpSocket::readyRead, this, &DiscoveryListener::readPending);
+  connect(&socket_, &platform::UdpSocket::readyRead, this, &DiscoveryListener::readPending);
 }
 
 bool DiscoveryListener::start(const Endpoint& ep) {
   stop();
-  const QHostAddress address =
-      ep.localAddress.empty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(QString::fromStdString(ep.localAddress));
-  if (!socket_.bind(address, static_cast<quint16>(ep.port))) {
-    settings::errorLog(settings::err::setNetworkBindings130, socket_.errorString().toStdString());
+  std::uint32_t address = INADDR_ANY;
+  if (!ep.localAddress.empty()) {
+    const std::optional<std::uint32_t> a = parseIpv4(ep.localAddress);
+    if (!a) {
+      settings::errorLog(settings::err::setNetworkBindings130, "Invalid IPv4 address: " + ep.localAddress);
+      return false;
+    }
+    address = *a;
+  }
+  if (!socket_.bind(address, ep.port)) {
+    settings::errorLog(settings::err::setNetworkBindings130, socket_.errorString());
     return false;
   }
   return true;
@@ -140,19 +141,14 @@ int DiscoveryListener::port() const {
 }
 
 void DiscoveryListener::readPending() {
-  while (socket_.hasPendingDatagrams()) {
-    const QNetworkDatagram d = socket_.receiveDatagram(kReadBytes);
-    const QByteArray data = d.data();
-    if (!d.isValid() || !isSessionRequest(std::string_view(data.constData(), static_cast<size_t>(data.size())))) {
-      continue;
-    }
-    bool isV4 = false;
-    const quint32 source = d.senderAddress().toIPv4Address(&isV4);
-    if (!isV4 || !limiter_.allow(source, monotonicMs())) continue;
-    const std::string reply = replyFor_(arrivalAddress(d));
-    const QByteArray bytes(reply.data(), static_cast<qsizetype>(reply.size()));
-    if (socket_.writeDatagram(bytes, d.senderAddress(), static_cast<quint16>(d.senderPort())) != bytes.size()) {
-      logPeerFailure(settings::err::sendReply108, socket_.errorString().toStdString());
+  for (int i = 0; i < kReadsPerTurn; ++i) {
+    const std::optional<platform::Datagram> d = socket_.receive(kReadBytes);
+    if (!d) return;
+    if (d->truncated || !isSessionRequest(d->data)) continue;
+    if (!limiter_.allow(d->sender, monotonicMs())) continue;
+    const std::string reply = replyFor_(arrivalAddress(*d));
+    if (!socket_.send(reply, d->sender, d->senderPort)) {
+      logPeerFailure(settings::err::sendReply108, socket_.errorString());
     }
   }
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include <QObject>
-#include <QUdpSocket>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -10,8 +9,7 @@
 #include <vector>
 
 #include "multiplayer/lobbyAddress.h"
-
-class QNetworkDatagram;
+#include "platform/udpSocket.h"
 
 // The host's answer to the joiners' discovery broadcast, on the UI thread: a datagram of exactly the
 // session request gets the reply, sent back to where it came from; every other datagram is ignored.
@@ -70,7 +68,7 @@ class RequestLimiter {
 // of our addresses; for a broadcast, the address of the interface it arrived on (a subnet's
 // broadcast gives that subnet's address); else our first address (readOwnIp). A host on several
 // networks is so reachable from each.
-std::string arrivalAddress(const QNetworkDatagram& datagram);
+std::string arrivalAddress(const platform::Datagram& datagram);
 
 class DiscoveryListener : public QObject {
   Q_OBJECT
@@ -91,7 +89,7 @@ class DiscoveryListener : public QObject {
   void readPending();
 
   ReplyFor replyFor_;
-  QUdpSocket socket_;
+  platform::UdpSocket socket_;
   RequestLimiter limiter_;
 };
 

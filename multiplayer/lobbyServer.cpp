@@ -6,7 +6,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QHostAddress>
 #include <QMetaObject>
 #include <QObject>
 #include <QSocketNotifier>
@@ -71,7 +70,7 @@ void serveConnection(Served& conn, const LineHandler& handler, const ServerBound
   sockaddr_storage peer{};
   socklen_t length = sizeof peer;
   if (::getpeername(conn.fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return;
-  const std::string sender = plainAddress(QHostAddress(reinterpret_cast<const sockaddr*>(&peer)));
+  const std::string sender = plainAddress(reinterpret_cast<const sockaddr*>(&peer));
   LineSplitter splitter;
   std::vector<std::string> lines;
   auto handle = [&] {

@@ -7,13 +7,13 @@
 #include <unistd.h>
 
 #include <QEventLoop>
-#include <QNetworkInterface>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 
+#include "platform/netInterfaces.h"
 #include "settings/iniDocument.h"
 
 namespace lobby {
@@ -22,17 +22,10 @@ namespace lobby {
 
 std::vector<std::string> broadcastDestinations() {
   std::vector<std::string> out{std::string(kLimitedBroadcast)};
-  for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
-    const auto flags = iface.flags();
-    if (!flags.testFlag(QNetworkInterface::IsUp) || flags.testFlag(QNetworkInterface::IsLoopBack) ||
-        !flags.testFlag(QNetworkInterface::CanBroadcast)) {
-      continue;
-    }
-    for (const QNetworkAddressEntry& e : iface.addressEntries()) {
-      if (e.ip().protocol() != QAbstractSocket::IPv4Protocol || e.broadcast().isNull()) continue;
-      const std::string b = e.broadcast().toString().toStdString();
-      if (std::find(out.begin(), out.end(), b) == out.end()) out.push_back(b);
-    }
+  for (const platform::InterfaceAddress& a : platform::ipv4Addresses()) {
+    if (!a.up || a.loopback || !a.canBroadcast || !a.broadcast) continue;
+    const std::string b = platform::ipv4Text(*a.broadcast);
+    if (std::find(out.begin(), out.end(), b) == out.end()) out.push_back(b);
   }
   return out;
 }

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
-#include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -29,6 +28,7 @@
 #include "multiplayer/lobbyDiscovery.h"
 #include "multiplayer/lobbyOutbox.h"
 #include "multiplayer/lobbyTransport.h"
+#include "platform/netInterfaces.h"
 #include "effectText.h"
 #include "peerSteps.h"
 #include "testPeers.h"
@@ -695,28 +695,48 @@ TEST(LobbySend, DeliverSendsEachModeToItsAddresseesWithBlocksOnOneConnection) {
 
 // ---- Addresses ----
 
+// The socket address of an address's text, IPv4 or IPv6.
+sockaddr_storage socketAddressOf(const char* text) {
+  sockaddr_storage a{};
+  if (auto* v4 = reinterpret_cast<sockaddr_in*>(&a); ::inet_pton(AF_INET, text, &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+  } else {
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&a);
+    v6->sin6_family = AF_INET6;
+    EXPECT_EQ(::inet_pton(AF_INET6, text, &v6->sin6_addr), 1) << text;
+  }
+  return a;
+}
+
 TEST(LobbyAddresses, AnIpv4MappedAddressIsItsPlainIpv4Text) {
-  EXPECT_EQ(plainAddress(QHostAddress("::ffff:10.0.0.5")), "10.0.0.5");
-  EXPECT_EQ(plainAddress(QHostAddress("10.0.0.5")), "10.0.0.5");
-  EXPECT_EQ(plainAddress(QHostAddress("fe80::1")), "");
+  auto plain = [](const char* text) {
+    const sockaddr_storage a = socketAddressOf(text);
+    return plainAddress(reinterpret_cast<const sockaddr*>(&a));
+  };
+  EXPECT_EQ(plain("::ffff:10.0.0.5"), "10.0.0.5");
+  EXPECT_EQ(plain("10.0.0.5"), "10.0.0.5");
+  EXPECT_EQ(plain("fe80::1"), "");
 }
 
 TEST(LobbyAddresses, TheReplyNamesTheAddressTheRequestReachedUsAt) {
-  const QNetworkInterface lo = [] {
-    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
-      if (i.flags().testFlag(QNetworkInterface::IsLoopBack)) return i;
+  const unsigned lo = [] {
+    for (const platform::InterfaceAddress& a : platform::ipv4Addresses()) {
+      if (a.loopback) return a.index;
     }
-    return QNetworkInterface();
+    return 0u;
   }();
-  ASSERT_TRUE(lo.isValid());
-  auto arriving = [](const char* to, int interfaceIndex) {
-    QNetworkDatagram d(QByteArray("vxClSessionRequest"));
-    d.setDestination(QHostAddress(QString::fromLatin1(to)), 2315);
-    d.setInterfaceIndex(static_cast<uint>(interfaceIndex));
+  ASSERT_NE(lo, 0u);
+  auto arriving = [](const char* to, unsigned interfaceIndex) {
+    platform::Datagram d;
+    d.data = "vxClSessionRequest";
+    d.destination = platform::parseIpv4(to);
+    d.interfaceIndex = interfaceIndex;
     return arrivalAddress(d);
   };
-  EXPECT_EQ(arriving("127.0.0.9", lo.index()), "127.0.0.9");
-  EXPECT_EQ(arriving("255.255.255.255", lo.index()), "127.0.0.1");
+  EXPECT_EQ(arriving("127.0.0.9", lo), "127.0.0.9");
+  EXPECT_EQ(arriving("255.255.255.255", lo), "127.0.0.1");
+  // The loopback subnet's broadcast names the loopback address, though the interface was given none.
+  EXPECT_EQ(arriving("127.255.255.255", lo), "127.0.0.1");
   EXPECT_EQ(arriving("255.255.255.255", 0), readOwnIp());
 }
 
@@ -802,6 +822,28 @@ TEST_F(DiscoveryFixture, IgnoresEveryOtherDatagram) {
   ASSERT_TRUE(waitFor([&] { return marker.socket.hasPendingDatagrams(); }));
   EXPECT_EQ(asked.size(), 1u);
   EXPECT_TRUE(joiner.replies().empty());
+}
+
+TEST_F(DiscoveryFixture, AnswersARequestToTheSubnetsBroadcastWithTheSubnetsAddress) {
+  Asker joiner("127.0.0.2");
+  joiner.ask("vxClSessionRequest", port, "127.255.255.255");
+  std::vector<std::string> got;
+  ASSERT_TRUE(waitFor([&] {
+    for (std::string& r : joiner.replies()) got.push_back(r);
+    return !got.empty();
+  }));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(asked, std::vector<std::string>{"127.0.0.1"});
+}
+
+// More datagrams than one turn of the event loop reads: the rest are read at the next turns.
+TEST_F(DiscoveryFixture, ReadsAFloodLongerThanOneTurnToItsEnd) {
+  Asker flood("127.0.0.2");
+  for (int i = 0; i < 100; ++i) flood.ask("vxClSessionReques", port);
+  Asker marker("127.0.0.3");
+  marker.ask("vxClSessionRequest", port);
+  ASSERT_TRUE(waitFor([&] { return marker.socket.hasPendingDatagrams(); }));
+  EXPECT_EQ(asked.size(), 1u);
 }
 
 TEST_F(DiscoveryFixture, AnswersAtMostTheLimitPerSourceAndOtherSourcesStillGetAnswers) {
