@@ -303,8 +303,8 @@ int main(int argc, char** argv) {
   if (QScreen* screen = QGuiApplication::primaryScreen()) w.setGeometry(QRect(QPoint(0, 0), screen->size()));
   StreamedTune tune;
   if (music) new AfterFirstPaint(&w, [&tune, folder] { tune.start(folder + "music/menu.wav"); });
-  // Installed after the tune's filter, so asked before it: the frame is reported before the sound
-  // system loads, as the menu's is. The other way round the floor's start-up would count the load.
+  // The report is told ahead of the tune's start: the sound system loads after the frame, as the
+  // menu's does, and is no part of the start-up.
   new FirstFrameReport(&w);
   if (splash) splash->hide();
   w.show();

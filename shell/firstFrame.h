@@ -1,8 +1,8 @@
 #pragma once
+#include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QPaintEvent>
-#include <QTimer>
 #include <cstdio>
 
 // Tells a start-up benchmark, on standard output, when a window's first frame is on the screen: the
@@ -21,15 +21,22 @@ class FirstFrameReport : public QObject {
       const QSize size = static_cast<QPaintEvent*>(event)->rect().size();
       watched->removeEventFilter(this);
       // The paint is under way now; the frame reaches the display when the repaint that runs it
-      // returns, before the event loop takes the next timer.
-      QTimer::singleShot(0, this, [size] {
-        std::printf("painted %dx%d\n", size.width(), size.height());
-        std::fflush(stdout);
-      });
+      // returns. Told ahead of whatever else the paint has queued (going full screen, the tune), which
+      // comes after the frame and is no part of it.
+      size_ = size;
+      QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
     }
     return false;
   }
 
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::User) return QObject::event(event);
+    std::printf("painted %dx%d\n", size_.width(), size_.height());
+    std::fflush(stdout);
+    return true;
+  }
+
  private:
   bool queued_ = false;
+  QSize size_;
 };

@@ -24,6 +24,7 @@
 #include "options/ship.h"
 #include "platform/desktop.h"
 #include "platform/fileOps.h"
+#include "platform/fontWarmUp.h"
 #include "platform/programFolder.h"
 #include "platform/singleInstance.h"
 #include "platform/terminationSignals.h"
@@ -117,6 +118,7 @@ void localizeWindows() {
 }
 
 int runMenu(int argc, char** argv) {
+  const platform::FontConfigurationWarmUp fonts;
   // On a Wayland session the menu runs through Xwayland by default. Natively, a Wayland client cannot
   // stay above other windows, place its dialogs or read the keyboard's state (the key capture reads the
   // X key map), and a full-screen request is only a wish; through Xwayland the window manager honours
