@@ -1,88 +1,87 @@
 #include "multiplayer/lobbyThreadPool.h"
 
-#include <QThread>
 #include <chrono>
+#include <system_error>
 #include <utility>
 
 namespace lobby {
 
-ConnectionThreads::ConnectionThreads(Serve serve, int spareMs) : serve_(std::move(serve)), spareMs_(spareMs) {}
+ConnectionThreads::ConnectionThreads(Lead lead, int spareMs) : lead_(std::move(lead)), spareMs_(spareMs) {}
 
 ConnectionThreads::~ConnectionThreads() {
   stop();
 }
 
-void ConnectionThreads::Worker::join() {
-  thread->wait();
-  done.load(std::memory_order_acquire);
-  delete thread;
-  thread = nullptr;
-}
-
-void ConnectionThreads::hand(int fd) {
-  bool startThread = false;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    queued_.push_back(fd);
-    startThread = queued_.size() > static_cast<size_t>(spare_);
-  }
-  if (!startThread) {
-    wake_.notify_one();
-    return;
-  }
-  // Every thread is serving.
-  auto worker = std::make_unique<Worker>();
-  std::atomic<bool>* done = &worker->done;
-  worker->thread = QThread::create([this, done] {
-    run();
-    done->store(true, std::memory_order_release);
-  });
-  worker->thread->start();
-  threads_.push_back(std::move(worker));
-}
-
-void ConnectionThreads::reap() {
-  std::erase_if(threads_, [](const std::unique_ptr<Worker>& w) {
-    if (!w->done.load(std::memory_order_acquire)) return false;
-    w->join();
-    return true;
-  });
-}
-
-std::vector<int> ConnectionThreads::stop() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  for (auto& w : threads_) w->join();
-  threads_.clear();
+bool ConnectionThreads::start() {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::vector<int> unserved(queued_.begin(), queued_.end());
-  queued_.clear();
-  spare_ = 0;
-  stopping_ = false;
-  return unserved;
+  return startThread();
 }
 
-void ConnectionThreads::run() {
+bool ConnectionThreads::startThread() {
+  threads_.emplace_back();
+  const auto self = std::prev(threads_.end());
+  try {
+    // The thread reaches its entry only under the lock, which is ours until the entry holds it.
+    *self = std::thread([this, self] { run(self); });
+  } catch (const std::system_error&) {
+    threads_.erase(self);
+    return false;
+  }
+  return true;
+}
+
+void ConnectionThreads::stop() {
+  std::list<std::thread> last;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    stopping_ = true;
+    wake_.notify_all();
+    allGone_.wait(lock, [this] { return threads_.empty(); });
+    last.swap(ended_);
+    stopping_ = false;
+  }
+  // Each of these has joined the one that ended before it.
+  for (std::thread& t : last) t.join();
+}
+
+void ConnectionThreads::run(std::list<std::thread>::iterator self) {
   std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    if (!queued_.empty() && !stopping_) {
-      const int fd = queued_.front();
-      queued_.pop_front();
-      lock.unlock();
-      serve_(fd, stopping_);
-      lock.lock();
+  while (!stopping_) {
+    if (leading_) {
+      ++spare_;
+      // Timed out but called on all the same (the lead is free when it looks again): it leads.
+      const bool called = wake_.wait_for(lock, std::chrono::milliseconds(spareMs_),
+                                         [this] { return stopping_ || !leading_; });
+      --spare_;
+      if (!called) break;
       continue;
     }
-    if (stopping_) return;
-    ++spare_;
-    const bool woken = wake_.wait_for(lock, std::chrono::milliseconds(spareMs_),
-                                      [this] { return stopping_ || !queued_.empty(); });
-    --spare_;
-    if (!woken) return;
+    leading_ = true;
+    lock.unlock();
+    Serve serve = lead_();
+    lock.lock();
+    leading_ = false;
+    if (!serve) break;
+    // The next connection must find a thread waiting for it while this one is served. When no thread
+    // can be started, the next one whose connection ends leads.
+    const bool callSpare = spare_ > 0;
+    if (!callSpare && !stopping_) (void)startThread();
+    lock.unlock();
+    if (callSpare) wake_.notify_one();
+    serve();
+    serve = nullptr;
+    lock.lock();
   }
+  ended(self, lock);
+}
+
+void ConnectionThreads::ended(std::list<std::thread>::iterator self, std::unique_lock<std::mutex>& lock) {
+  std::list<std::thread> previous;
+  previous.swap(ended_);
+  ended_.splice(ended_.end(), threads_, self);
+  if (stopping_ && threads_.empty()) allGone_.notify_all();
+  lock.unlock();
+  for (std::thread& t : previous) t.join();
 }
 
 }  // namespace lobby
