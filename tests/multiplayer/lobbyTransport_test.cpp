@@ -14,6 +14,7 @@
 #include <QUdpSocket>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <optional>
@@ -260,7 +261,7 @@ class RawClient {
   bool connectTo(int port, const char* from = "127.0.0.2") {
     socket.bind(QHostAddress(QString::fromLatin1(from)), 0);
     socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
-    // Accepting runs on this thread too: a blocking wait would fill the listen queue.
+    // The socket tells of its connection through this thread's events.
     return waitFor([&] { return connected; }, 2000);
   }
   void write(const std::string& bytes) {
@@ -411,7 +412,7 @@ TEST(CommandServerBounds, ConnectionsThatNeverSpeakTakeNoPlace) {
     silent.push_back(std::make_unique<RawClient>());
     ASSERT_TRUE(silent.back()->connectTo(server.port()));
   }
-  // Accepting runs on this thread, in the order the connections came: once a later sender's line has
+  // Connections are taken in one at a time, in the order they came: once a later sender's line has
   // been handled, every silent one has been taken in, and none of them holds a place.
   ASSERT_TRUE(sendToPeer(Endpoint{server.port(), "127.0.0.3", 1000}, "127.0.0.1", "vx_real"));
   EXPECT_TRUE(waitFor([&] { return rec.seen().size() == 1; }));
@@ -486,7 +487,7 @@ TEST(CommandServerBounds, APeerWhoseAnswersAllFailHasOnlyAFewEntriesLogged) {
   const Endpoint from{host.ep.port, "127.0.0.5", 1000};
   for (int i = 0; i < 3 * kPeerLogEntries; ++i) {
     ASSERT_TRUE(sendToPeer(from, "127.0.0.1", "vx_playerWantPlayInfo"));
-    // Accepting runs on this thread: each request is taken, and its answers given up, before the next.
+    // Each request is taken, and its answers given up, before the next.
     ASSERT_TRUE(waitFor([&] { return host.server->connectionsServed() == i + 1; })) << i;
     ASSERT_TRUE(host.outbox.flush(5000)) << i;
   }
@@ -542,7 +543,6 @@ TEST(CommandServer, ConnectionsOneAfterAnotherAndAtOnceAreAllServedAlsoAfterARes
         ++done;
       });
     }
-    // This thread accepts for the server meanwhile.
     EXPECT_TRUE(waitFor([&] { return done == senders; }, 20000));
     for (std::thread& t : threads) t.join();
     expected += static_cast<size_t>(senders * each);
@@ -558,6 +558,40 @@ TEST(CommandServer, ConnectionsOneAfterAnotherAndAtOnceAreAllServedAlsoAfterARes
   EXPECT_TRUE(sendToPeer(from, "127.0.0.1", "vx_again"));
   EXPECT_TRUE(waitFor([&] { return rec.seen().size() == expected + 1; }));
   EXPECT_EQ(rec.seen().back(), "127.0.0.2 vx_again");
+}
+
+// The server takes its connections in on threads of its own: the thread that started it (the
+// window's, in the program) may be busy and run no events, and a burst of senders, more at once than
+// the server has threads, is still served whole.
+TEST(CommandServer, ABurstIsServedWhileTheThreadThatStartedItRunsNoEvents) {
+  std::mutex mutex;
+  std::condition_variable handled;
+  std::set<std::string> seen;
+  CommandServer server([&](const std::string& sender, const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex);
+    seen.insert(sender + " " + line);
+    handled.notify_all();
+  });
+  ASSERT_TRUE(server.start(Endpoint{0, "127.0.0.1"}));
+  constexpr int senders = 24;
+  std::set<std::string> expected;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < senders; ++i) {
+    const std::string line = "vx_burst " + std::to_string(i);
+    expected.insert("127.0.0.2 " + line);
+    threads.emplace_back([&server, line] {
+      EXPECT_TRUE(sendToPeer(Endpoint{server.port(), "127.0.0.2", 3000}, "127.0.0.1", line));
+    });
+  }
+  {
+    // A plain wait: no event of this thread's runs meanwhile.
+    std::unique_lock<std::mutex> lock(mutex);
+    EXPECT_TRUE(handled.wait_for(lock, std::chrono::seconds(10), [&] { return seen.size() == expected.size(); }))
+        << seen.size() << " of " << expected.size();
+  }
+  for (std::thread& t : threads) t.join();
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(seen, expected);
 }
 
 // ---- Sending ----
