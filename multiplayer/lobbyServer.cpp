@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -32,8 +33,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long the leading thread waits before it tries again when the system had no descriptor or
-// memory left for a connection.
+// How long a thread waits before it tries again when the system had no descriptor or memory left for
+// a connection.
 constexpr int kAcceptBackOffMs = 50;
 
 std::int64_t nowMs() {
@@ -135,15 +136,20 @@ void serveConnection(Served& conn, const std::string& sender, const LineHandler&
 }  // namespace
 
 // Listens on a socket of its own. The connection threads (lobbyThreadPool.h) take the connections in
-// themselves, one leading at a time, and each serves the one it took.
+// themselves, and each serves the one it took.
+//
+// Every spare thread waits on one readiness set that holds the listening socket once only: the system
+// wakes a single thread when a connection comes and reports the socket to no other until that thread
+// has taken the connection in and armed the socket again. The thread that is woken does not wake
+// another, so the next connection finds a thread waiting without a wake-up being spent on it.
 //
 // A connection is never closed unread. When every place is taken and none can be freed (each holds a
-// sender whose lines are being handled), the listener stops accepting: the newcomers wait in the
-// system's queue, their bytes in its buffers, until a place is free again.
+// sender whose lines are being handled), the listener stops accepting: the socket is left unarmed and
+// the newcomers wait in the system's queue, their bytes in its buffers, until a place is free again.
 class CommandListener {
  public:
   CommandListener(LineHandler handler, ServerBounds bounds)
-      : handler_(std::move(handler)), bounds_(bounds), threads_([this] { return lead(); }) {}
+      : handler_(std::move(handler)), bounds_(bounds), threads_([this](int ms) { return take(ms); }) {}
   ~CommandListener() { shutDown(); }
 
   bool listen(const Endpoint& ep, std::string* error) {
@@ -187,8 +193,19 @@ class CommandListener {
     socklen_t length = sizeof bound;
     ::getsockname(fd_, reinterpret_cast<sockaddr*>(&bound), &length);
     stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    freedFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (stopFd_ < 0 || freedFd_ < 0) return fail("Could not make the socket");
+    waitSet_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (stopFd_ < 0 || waitSet_ < 0) return fail("Could not make the socket");
+    // The stop is never read: it stays reported, to every waiting thread in turn.
+    epoll_event stop{};
+    stop.events = EPOLLIN;
+    stop.data.fd = stopFd_;
+    epoll_event listening{};
+    listening.events = EPOLLIN | EPOLLONESHOT;
+    listening.data.fd = fd_;
+    if (::epoll_ctl(waitSet_, EPOLL_CTL_ADD, stopFd_, &stop) != 0 ||
+        ::epoll_ctl(waitSet_, EPOLL_CTL_ADD, fd_, &listening) != 0) {
+      return fail("Could not make the socket");
+    }
     stopping_ = false;
     if (!threads_.start()) {
       errno = EAGAIN;
@@ -204,7 +221,7 @@ class CommandListener {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
     }
-    // Wakes the leading thread and every connection waiting for bytes; never read, so it stays set.
+    // Ends the wait of every spare thread and of every connection waiting for bytes.
     (void)::eventfd_write(stopFd_, 1);
     threads_.stop();
     closeDescriptors();
@@ -218,45 +235,45 @@ class CommandListener {
 
  private:
   void closeDescriptors() {
-    for (int* d : {&fd_, &stopFd_, &freedFd_}) {
+    for (int* d : {&waitSet_, &fd_, &stopFd_}) {
       if (*d >= 0) ::close(*d);
       *d = -1;
     }
   }
 
-  // On the leading thread: waits for the next connection while there is a place for it, and takes it
-  // in. Nothing once the server is stopping.
-  ConnectionThreads::Serve lead() {
-    bool backOff = false;
+  // By the one thread the listening socket was last reported to: whoever waits is told of the next
+  // connection (at once when one is already there).
+  void armListening() {
+    epoll_event listening{};
+    listening.events = EPOLLIN | EPOLLONESHOT;
+    listening.data.fd = fd_;
+    (void)::epoll_ctl(waitSet_, EPOLL_CTL_MOD, fd_, &listening);
+  }
+
+  // On a spare thread, beside the others: waits for the next connection while there is a place for
+  // it, and takes it in.
+  ConnectionThreads::Taken take(int timeoutMs) {
+    using Kind = ConnectionThreads::Taken::Kind;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-      bool paused = false;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        paused = paused_;
-      }
-      // Not listening while paused (a freed place wakes us) or after the system had nothing to give.
-      pollfd p[3] = {{stopFd_, POLLIN, 0}, {freedFd_, POLLIN, 0}, {paused || backOff ? -1 : fd_, POLLIN, 0}};
-      const int ready = ::poll(p, 3, backOff ? kAcceptBackOffMs : -1);
-      if (stopping_) return {};
+      epoll_event event{};
+      const int ready = ::epoll_wait(waitSet_, &event, 1, pollMs(end - Clock::now()));
+      if (stopping_) return {Kind::stopping, {}};
       if (ready < 0 && errno != EINTR) {
-        // poll fails so only for want of memory: a little later.
+        // epoll_wait fails so only for want of memory: a little later.
         std::this_thread::sleep_for(std::chrono::milliseconds(kAcceptBackOffMs));
-        continue;
       }
       if (ready <= 0) {
-        backOff = false;
+        if (Clock::now() >= end) return {Kind::timedOut, {}};
         continue;
       }
-      if (p[1].revents != 0) {
-        eventfd_t count = 0;
-        (void)::eventfd_read(freedFd_, &count);
-      }
-      // Only a connection that is there may displace one we hold.
-      if ((p[2].revents & POLLIN) == 0) continue;
+      if (event.data.fd != fd_) continue;  // the stop, seen above
+      // The socket is reported to this thread alone until it is armed again. Only a connection that
+      // is there may displace one we hold.
       {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!placeFor()) {
-          // Called again once a connection thread has freed a place.
+          // Armed again by the connection thread that frees a place.
           paused_ = true;
           continue;
         }
@@ -265,11 +282,16 @@ class CommandListener {
       socklen_t length = sizeof peer;
       const int d = ::accept4(fd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
       if (d < 0) {
-        // A connection that went before we took it: the next poll tells whether more are waiting. Out
-        // of descriptors or memory for now: a little later.
-        backOff = errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
+        // Out of descriptors or memory for now: a little later (or at once when stopping). Otherwise
+        // a connection that went before we took it: whoever waits hears of the next.
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          pollfd stop{stopFd_, POLLIN, 0};
+          (void)::poll(&stop, 1, kAcceptBackOffMs);
+        }
+        armListening();
         continue;
       }
+      armListening();
       char text[INET_ADDRSTRLEN] = "";
       ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
       auto conn = std::make_shared<Served>();
@@ -280,7 +302,7 @@ class CommandListener {
         serving_.push_back(conn);
         ++active_;
       }
-      return [this, conn, sender = std::string(text)] { serveOne(*conn, sender); };
+      return {Kind::connection, [this, conn, sender = std::string(text)] { serveOne(*conn, sender); }};
     }
   }
 
@@ -304,7 +326,7 @@ class CommandListener {
     ++served_;
     if (paused_) {
       paused_ = false;
-      (void)::eventfd_write(freedFd_, 1);
+      armListening();
     }
   }
 
@@ -330,14 +352,14 @@ class CommandListener {
   // Made before the threads start and closed after they have ended.
   int fd_ = -1;
   int stopFd_ = -1;   // readable once the server is stopping
-  int freedFd_ = -1;  // a place was freed while the leading thread did not listen
+  int waitSet_ = -1;  // what the spare threads wait on: the stop, and the listening socket when armed
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<int> active_{0};   // connections held: being served
   std::atomic<long> served_{0};  // connections served to their end, since the server was made
   std::mutex mutex_;
   std::vector<std::shared_ptr<Served>> serving_;  // being served now
-  bool paused_ = false;  // not accepting for want of a place
+  bool paused_ = false;  // not accepting for want of a place: the socket is left unarmed
   // Last of the members: its threads, which reach the ones above, are gone before those are.
   ConnectionThreads threads_;
 };

@@ -1,12 +1,11 @@
 #include "multiplayer/lobbyThreadPool.h"
 
-#include <chrono>
 #include <system_error>
 #include <utility>
 
 namespace lobby {
 
-ConnectionThreads::ConnectionThreads(Lead lead, int spareMs) : lead_(std::move(lead)), spareMs_(spareMs) {}
+ConnectionThreads::ConnectionThreads(Take take, int spareMs) : take_(std::move(take)), spareMs_(spareMs) {}
 
 ConnectionThreads::~ConnectionThreads() {
   stop();
@@ -27,6 +26,7 @@ bool ConnectionThreads::startThread() {
     threads_.erase(self);
     return false;
   }
+  ++spare_;
   return true;
 }
 
@@ -35,42 +35,43 @@ void ConnectionThreads::stop() {
   {
     std::unique_lock<std::mutex> lock(mutex_);
     stopping_ = true;
-    wake_.notify_all();
     allGone_.wait(lock, [this] { return threads_.empty(); });
     last.swap(ended_);
+    spare_ = 0;
     stopping_ = false;
   }
   // Each of these has joined the one that ended before it.
   for (std::thread& t : last) t.join();
 }
 
+// Counted in spare_ from its start, and again each time it has served a connection, until it takes
+// the next one or ends.
 void ConnectionThreads::run(std::list<std::thread>::iterator self) {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stopping_) {
-    if (leading_) {
-      ++spare_;
-      // Timed out but called on all the same (the lead is free when it looks again): it leads.
-      const bool called = wake_.wait_for(lock, std::chrono::milliseconds(spareMs_),
-                                         [this] { return stopping_ || !leading_; });
+    lock.unlock();
+    Taken taken = take_(spareMs_);
+    lock.lock();
+    if (taken.kind == Taken::Kind::stopping || stopping_) {
       --spare_;
-      if (!called) break;
+      break;
+    }
+    if (taken.kind == Taken::Kind::timedOut) {
+      // The last spare thread stays: the next connection must find one waiting.
+      if (spare_ > 1) {
+        --spare_;
+        break;
+      }
       continue;
     }
-    leading_ = true;
+    // Taken in: the next one must find a thread waiting while this one is served. When none can be
+    // started, this one waits again once its connection has ended.
+    if (--spare_ == 0) (void)startThread();
     lock.unlock();
-    Serve serve = lead_();
+    taken.serve();
+    taken.serve = nullptr;
     lock.lock();
-    leading_ = false;
-    if (!serve) break;
-    // The next connection must find a thread waiting for it while this one is served. When no thread
-    // can be started, the next one whose connection ends leads.
-    const bool callSpare = spare_ > 0;
-    if (!callSpare && !stopping_) (void)startThread();
-    lock.unlock();
-    if (callSpare) wake_.notify_one();
-    serve();
-    serve = nullptr;
-    lock.lock();
+    ++spare_;
   }
   ended(self, lock);
 }

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <functional>
 #include <iterator>
@@ -29,6 +30,7 @@
 
 #include "multiplayer/lobbyDiscovery.h"
 #include "multiplayer/lobbyOutbox.h"
+#include "multiplayer/lobbyThreadPool.h"
 #include "multiplayer/lobbyTransport.h"
 #include "effectText.h"
 #include "peerSteps.h"
@@ -473,6 +475,86 @@ TEST(CommandServerBounds, ATricklerIsEndedAfterItsWaitInAllWhileSlowHandlingIsNo
   EXPECT_TRUE(waitFor([&] { return rec.seen().size() == 4; }));
   EXPECT_EQ(rec.seen(), (std::vector<std::string>{"127.0.0.2 vx_slow 1", "127.0.0.2 vx_slow 2", "127.0.0.2 vx_slow 3",
                                                    "127.0.0.2 vx_slow 4"}));
+}
+
+// ---- The connection threads ----
+
+// Stands in for the listening socket: the connections the test puts in are taken by whichever spare
+// thread waits; it tells how many wait, and which threads have come to wait.
+struct Arrivals {
+  using Taken = ConnectionThreads::Taken;
+  Taken take(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex);
+    ++waiting;
+    seenThreads.insert(std::this_thread::get_id());
+    const bool woken = cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return stopping || !queued.empty(); });
+    --waiting;
+    if (stopping) return {Taken::Kind::stopping, {}};
+    if (!woken) return {Taken::Kind::timedOut, {}};
+    ConnectionThreads::Serve serve = std::move(queued.front());
+    queued.pop_front();
+    return {Taken::Kind::connection, std::move(serve)};
+  }
+  void put(ConnectionThreads::Serve serve) {
+    std::lock_guard<std::mutex> lock(mutex);
+    queued.push_back(std::move(serve));
+    cv.notify_one();
+  }
+  void stop(bool on) {
+    std::lock_guard<std::mutex> lock(mutex);
+    stopping = on;
+    cv.notify_all();
+  }
+  int waiters() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return waiting;
+  }
+  size_t threadsSeen() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return seenThreads.size();
+  }
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::deque<ConnectionThreads::Serve> queued;
+  std::set<std::thread::id> seenThreads;
+  bool stopping = false;
+  int waiting = 0;
+};
+
+// A burst larger than the spare threads is served all at once, a thread started only when none is
+// spare; once the burst is over the spare threads end after their time, but for one: an idle server
+// must still take the next connection. Stopping ends the waiting threads, and they may start again.
+TEST(ConnectionThreads, ABurstIsServedAtOnceAndTheLastSpareThreadStaysForTheNext) {
+  constexpr int spareMs = 300;
+  constexpr int burst = 8;
+  Arrivals arrivals;
+  Gate gate;
+  std::atomic<int> served{0};
+  ConnectionThreads threads([&](int ms) { return arrivals.take(ms); }, spareMs);
+  ASSERT_TRUE(threads.start());
+  for (int i = 0; i < burst; ++i) {
+    arrivals.put([&] {
+      gate.pass();
+      ++served;
+    });
+  }
+  ASSERT_TRUE(waitFor([&] { return gate.waiting == burst && arrivals.waiters() == 1; }))
+      << gate.waiting << " served, " << arrivals.waiters() << " waiting";
+  EXPECT_EQ(arrivals.threadsSeen(), size_t(burst + 1));
+  gate.openUp();
+  ASSERT_TRUE(waitFor([&] { return served == burst && arrivals.waiters() == burst + 1; }));
+  ASSERT_TRUE(waitFor([&] { return arrivals.waiters() == 1; }, 5000 + 4 * spareMs)) << arrivals.waiters();
+  arrivals.put([&] { ++served; });
+  EXPECT_TRUE(waitFor([&] { return served == burst + 1; }));
+
+  arrivals.stop(true);
+  threads.stop();
+  EXPECT_EQ(arrivals.waiters(), 0);
+  arrivals.stop(false);
+  ASSERT_TRUE(threads.start());
+  arrivals.put([&] { ++served; });
+  EXPECT_TRUE(waitFor([&] { return served == burst + 2; }));
+  arrivals.stop(true);
 }
 
 // A peer decides how often what we send it fails: it asks for the whole lobby and never listens.
