@@ -52,26 +52,27 @@ void ConnectionThreads::run(std::list<std::thread>::iterator self) {
     lock.unlock();
     Taken taken = take_(spareMs_);
     lock.lock();
+    if (taken.kind == Taken::Kind::connection) {
+      // The next one must find a thread waiting while this one is served. When none can be started,
+      // this one waits again once its connection has ended. A connection taken in as the threads are
+      // told to stop is still served: it ends at once, and so lets its place go.
+      if (--spare_ == 0 && !stopping_) (void)startThread();
+      lock.unlock();
+      taken.serve();
+      taken.serve = nullptr;
+      lock.lock();
+      ++spare_;
+      continue;
+    }
     if (taken.kind == Taken::Kind::stopping || stopping_) {
       --spare_;
       break;
     }
-    if (taken.kind == Taken::Kind::timedOut) {
-      // The last spare thread stays: the next connection must find one waiting.
-      if (spare_ > 1) {
-        --spare_;
-        break;
-      }
-      continue;
+    // The time is up. The last spare thread stays: the next connection must find one waiting.
+    if (spare_ > 1) {
+      --spare_;
+      break;
     }
-    // Taken in: the next one must find a thread waiting while this one is served. When none can be
-    // started, this one waits again once its connection has ended.
-    if (--spare_ == 0) (void)startThread();
-    lock.unlock();
-    taken.serve();
-    taken.serve = nullptr;
-    lock.lock();
-    ++spare_;
   }
   ended(self, lock);
 }
