@@ -87,7 +87,8 @@ struct Sequence {
   }
 };
 
-// A command server on a thread of its own with an event loop, as each machine's UI thread accepts.
+// A command server started on a thread of its own with an event loop, as each machine's UI thread
+// starts its own.
 class Node {
  public:
   Node(const Endpoint& ep, LineHandler handler) {

@@ -66,8 +66,8 @@ inline bool spinUntil(F done, int ms = 3000) {
 
 // ---- Our peers ----
 
-// A peer's command server on a thread of its own with an event loop, as each machine's UI thread
-// accepts for its own lobby. The handler is the lobby's own, counted and time-stamped after it ran.
+// A peer's command server started on a thread of its own with an event loop, as each machine's UI
+// thread starts its own lobby's. The handler is the lobby's own, counted and time-stamped after it ran.
 class Peer {
  public:
   Peer(LobbyState state, const Endpoint& ep) : ep_(ep) {

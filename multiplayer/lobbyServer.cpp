@@ -1,23 +1,25 @@
 #include "multiplayer/lobbyServer.h"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QMetaObject>
-#include <QObject>
-#include <QSocketNotifier>
-#include <QElapsedTimer>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,15 +31,24 @@ namespace lobby {
 
 namespace {
 
-// How often a waiting connection looks up to see whether the server is stopping.
-constexpr int kStopCheckMs = 50;
+using Clock = std::chrono::steady_clock;
+
+// How long a thread waits before it tries again when the system had no descriptor or memory left for
+// a connection.
+constexpr int kAcceptBackOffMs = 50;
 
 std::int64_t nowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
 }
 
-// A connection being served, as the listening thread sees it: when it last brought bytes, whether its
+// A wait of at least `d`, in the whole milliseconds poll() takes (none when `d` is over).
+int pollMs(Clock::duration d) {
+  if (d <= Clock::duration::zero()) return 0;
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(d).count();
+  return static_cast<int>(std::min<std::int64_t>(ms, 1 << 30));
+}
+
+// A connection being served, as the other threads see it: when it last brought bytes, whether its
 // lines are being handled, and whether it was told to give way. The descriptor is closed only under
 // the listener's lock, after the connection has left the listener's list, so a descriptor the
 // listener shuts down is always still this connection's.
@@ -63,14 +74,11 @@ Read readLines(int fd, LineSplitter& splitter, std::vector<std::string>& lines) 
 // One accepted connection, served on the calling thread, which alone reads its descriptor and does
 // nothing but cut lines and call the handler. The connection ends when the sender closes it, a line
 // is too long, it stays silent too long or keeps us waiting too long in all, it is displaced, or the
-// server stops. Whatever it sent before it is let go is read and handled first: a line that came is
-// never dropped unread, and closing with bytes unread would also reset the sender's connection.
-void serveConnection(Served& conn, const LineHandler& handler, const ServerBounds& bounds,
-                     const std::atomic<bool>& stopping) {
-  sockaddr_storage peer{};
-  socklen_t length = sizeof peer;
-  if (::getpeername(conn.fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return;
-  const std::string sender = plainAddress(reinterpret_cast<const sockaddr*>(&peer));
+// server stops (`stopFd` becomes readable once `stopping` is set). Whatever it sent before it is let
+// go is read and handled first: a line that came is never dropped unread, and closing with bytes
+// unread would also reset the sender's connection.
+void serveConnection(Served& conn, const std::string& sender, const LineHandler& handler,
+                     const ServerBounds& bounds, const std::atomic<bool>& stopping, int stopFd) {
   LineSplitter splitter;
   std::vector<std::string> lines;
   auto handle = [&] {
@@ -80,33 +88,42 @@ void serveConnection(Served& conn, const LineHandler& handler, const ServerBound
     }
     lines.clear();
   };
-  QElapsedTimer idle;
-  idle.start();
+  const Clock::duration idleFor = std::chrono::milliseconds(bounds.idleMs);
+  const Clock::duration maxWait = std::chrono::milliseconds(bounds.maxWaitMs);
+  Clock::time_point lastRead = Clock::now();
   // The time spent waiting for this sender, handling left out: a sender is not to blame for a slow
   // handler, but every moment we wait on it is its own.
-  qint64 waited = 0;
-  QElapsedTimer waiting;
-  waiting.start();
+  Clock::duration waited{};
+  Clock::time_point waitingSince = lastRead;
+  // The system hands a connection over once its first bytes are there, so they are read at once.
+  bool first = true;
   while (!stopping && !conn.displaced) {
-    pollfd p{conn.fd, POLLIN, 0};
-    const int ready = ::poll(&p, 1, kStopCheckMs);
-    if (ready < 0 && errno != EINTR) return;
-    if (ready > 0) {
-      waited += waiting.elapsed();
-      conn.handling = true;
-      conn.lastBytesMs = nowMs();
-      const Read r = readLines(conn.fd, splitter, lines);
-      if (r != Read::nothing) idle.restart();
-      handle();
-      conn.lastBytesMs = nowMs();
-      conn.handling = false;
-      waiting.restart();
-      if (r == Read::ended) return;
-      if (waited >= bounds.maxWaitMs) return;
-      continue;
+    if (!first) {
+      const Clock::time_point now = Clock::now();
+      const Clock::duration left = std::min(lastRead + idleFor - now, maxWait - waited - (now - waitingSince));
+      pollfd p[2] = {{conn.fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+      const int ready = ::poll(p, 2, pollMs(left));
+      if (ready < 0 && errno != EINTR) return;
+      if (ready <= 0 || p[0].revents == 0) {
+        // Time is up, or the server is stopping (the loop sees that).
+        const Clock::time_point then = Clock::now();
+        if (then - lastRead >= idleFor) return;
+        if (waited + (then - waitingSince) >= maxWait) return;
+        continue;
+      }
     }
-    if (idle.elapsed() >= bounds.idleMs) return;
-    if (waited + waiting.elapsed() >= bounds.maxWaitMs) return;
+    first = false;
+    waited += Clock::now() - waitingSince;
+    conn.handling = true;
+    conn.lastBytesMs = nowMs();
+    const Read r = readLines(conn.fd, splitter, lines);
+    if (r != Read::nothing) lastRead = Clock::now();
+    handle();
+    conn.lastBytesMs = nowMs();
+    conn.handling = false;
+    waitingSince = Clock::now();
+    if (r == Read::ended) return;
+    if (waited >= maxWait) return;
   }
   // Told to give way: what it sent meanwhile still counts.
   while (!stopping) {
@@ -118,26 +135,28 @@ void serveConnection(Served& conn, const LineHandler& handler, const ServerBound
 
 }  // namespace
 
-// Listens on a socket of its own, watched on the calling thread's event loop. Each connection is
-// served on one of the connection threads (lobbyThreadPool.h).
+// Listens on a socket of its own. The connection threads (lobbyThreadPool.h) take the connections in
+// themselves, and each serves the one it took.
+//
+// Every spare thread waits on one readiness set that holds the listening socket once only: the system
+// wakes a single thread when a connection comes and reports the socket to no other until that thread
+// has taken the connection in and armed the socket again. The thread that is woken does not wake
+// another, so the next connection finds a thread waiting without a wake-up being spent on it.
 //
 // A connection is never closed unread. When every place is taken and none can be freed (each holds a
-// sender whose lines are being handled), the listener stops accepting: the newcomers wait in the
-// system's queue, their bytes in its buffers, until a place is free again.
-class CommandListener : public QObject {
+// sender whose lines are being handled), the listener stops accepting: the socket is left unarmed and
+// the newcomers wait in the system's queue, their bytes in its buffers, until a place is free again.
+class CommandListener {
  public:
   CommandListener(LineHandler handler, ServerBounds bounds)
-      : handler_(std::move(handler)),
-        bounds_(bounds),
-        threads_([this](int fd, const std::atomic<bool>& stopping) { serveOne(fd, stopping); }) {}
-  ~CommandListener() override { shutDown(); }
+      : handler_(std::move(handler)), bounds_(bounds), threads_([this](int ms) { return take(ms); }) {}
+  ~CommandListener() { shutDown(); }
 
   bool listen(const Endpoint& ep, std::string* error) {
     shutDown();
     auto fail = [&](const std::string& what) {
       if (error) *error = what + ": " + std::strerror(errno);
-      if (fd_ >= 0) ::close(fd_);
-      fd_ = -1;
+      closeDescriptors();
       return false;
     };
     std::uint32_t address = INADDR_ANY;
@@ -173,22 +192,41 @@ class CommandListener : public QObject {
     sockaddr_in bound{};
     socklen_t length = sizeof bound;
     ::getsockname(fd_, reinterpret_cast<sockaddr*>(&bound), &length);
+    stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    waitSet_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (stopFd_ < 0 || waitSet_ < 0) return fail("Could not make the socket");
+    // The stop is never read: it stays reported, to every waiting thread in turn.
+    epoll_event stop{};
+    stop.events = EPOLLIN;
+    stop.data.fd = stopFd_;
+    epoll_event listening{};
+    listening.events = EPOLLIN | EPOLLONESHOT;
+    listening.data.fd = fd_;
+    if (::epoll_ctl(waitSet_, EPOLL_CTL_ADD, stopFd_, &stop) != 0 ||
+        ::epoll_ctl(waitSet_, EPOLL_CTL_ADD, fd_, &listening) != 0) {
+      return fail("Could not make the socket");
+    }
+    stopping_ = false;
+    if (!threads_.start()) {
+      errno = EAGAIN;
+      return fail("Could not start a connection thread");
+    }
     port_ = ntohs(bound.sin_port);
-    notifier_ = std::make_unique<QSocketNotifier>(static_cast<qintptr>(fd_), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { acceptPending(); });
     return true;
   }
 
   void shutDown() {
-    notifier_.reset();
-    paused_ = false;
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    port_ = 0;
-    for (const int d : threads_.stop()) {
-      ::close(d);
-      --active_;
+    if (fd_ < 0) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
     }
+    // Ends the wait of every spare thread and of every connection waiting for bytes.
+    (void)::eventfd_write(stopFd_, 1);
+    threads_.stop();
+    closeDescriptors();
+    paused_ = false;
+    port_ = 0;
   }
   bool listening() const { return fd_ >= 0; }
   int port() const { return port_; }
@@ -196,85 +234,107 @@ class CommandListener : public QObject {
   long served() const { return served_.load(); }
 
  private:
-  // On the listening thread: takes every connection the system has ready while there is a place.
-  void acceptPending() {
-    threads_.reap();
-    while (fd_ >= 0) {
-      // Only a connection that is there may displace one we hold.
-      pollfd waiting{fd_, POLLIN, 0};
-      if (::poll(&waiting, 1, 0) <= 0) return;
-      if (!placeFor()) {
-        // Asked again once a connection thread has freed a place; one that freed it just now, before
-        // it could see that we stopped, is seen here.
-        notifier_->setEnabled(false);
-        paused_ = true;
-        if (active_.load() >= bounds_.maxConnections || !paused_.exchange(false)) return;
-        notifier_->setEnabled(true);
-        continue;
-      }
-      const int d = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (d < 0) {
-        // Nothing more waiting, a connection that went before we took it, or out of descriptors for
-        // now: the notifier asks again when there is more.
-        return;
-      }
-      take(d);
+  void closeDescriptors() {
+    for (int* d : {&waitSet_, &fd_, &stopFd_}) {
+      if (*d >= 0) ::close(*d);
+      *d = -1;
     }
   }
 
-  // Whether one more connection may be held: below the cap, or a waiting one gives way. A displaced
-  // connection holds its place until its thread has seen that; never more than twice the cap are
-  // held, however fast newcomers arrive.
+  // By the one thread the listening socket was last reported to: whoever waits is told of the next
+  // connection (at once when one is already there).
+  void armListening() {
+    epoll_event listening{};
+    listening.events = EPOLLIN | EPOLLONESHOT;
+    listening.data.fd = fd_;
+    (void)::epoll_ctl(waitSet_, EPOLL_CTL_MOD, fd_, &listening);
+  }
+
+  // On a spare thread, beside the others: waits for the next connection while there is a place for
+  // it, and takes it in.
+  ConnectionThreads::Taken take(int timeoutMs) {
+    using Kind = ConnectionThreads::Taken::Kind;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      epoll_event event{};
+      const int ready = ::epoll_wait(waitSet_, &event, 1, pollMs(end - Clock::now()));
+      if (stopping_) return {Kind::stopping, {}};
+      if (ready < 0 && errno != EINTR) {
+        // epoll_wait fails so only for want of memory: a little later.
+        std::this_thread::sleep_for(std::chrono::milliseconds(kAcceptBackOffMs));
+      }
+      if (ready <= 0) {
+        if (Clock::now() >= end) return {Kind::timedOut, {}};
+        continue;
+      }
+      if (event.data.fd != fd_) continue;  // the stop, seen above
+      // The socket is reported to this thread alone until it is armed again. Only a connection that
+      // is there may displace one we hold.
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!placeFor()) {
+          // Armed again by the connection thread that frees a place.
+          paused_ = true;
+          continue;
+        }
+      }
+      sockaddr_in peer{};
+      socklen_t length = sizeof peer;
+      const int d = ::accept4(fd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+      if (d < 0) {
+        // Out of descriptors or memory for now: a little later (or at once when stopping). Otherwise
+        // a connection that went before we took it: whoever waits hears of the next.
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          pollfd stop{stopFd_, POLLIN, 0};
+          (void)::poll(&stop, 1, kAcceptBackOffMs);
+        }
+        armListening();
+        continue;
+      }
+      armListening();
+      char text[INET_ADDRSTRLEN] = "";
+      ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+      auto conn = std::make_shared<Served>();
+      conn->fd = d;
+      conn->lastBytesMs = nowMs();
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        serving_.push_back(conn);
+        ++active_;
+      }
+      return {Kind::connection, [this, conn, sender = std::string(text)] { serveOne(*conn, sender); }};
+    }
+  }
+
+  // Under the lock: whether one more connection may be held: below the cap, or a waiting one gives
+  // way. A displaced connection holds its place until its thread has seen that; never more than
+  // twice the cap are held, however fast newcomers arrive.
   bool placeFor() {
     const int held = active_.load();
     if (held < bounds_.maxConnections) return true;
     return held < 2 * bounds_.maxConnections && displaceLongestWaiting();
   }
 
-  void take(int descriptor) {
-    ++active_;
-    threads_.hand(descriptor);
-  }
-
-  // On a connection thread, once a connection has ended: a listener that stopped accepting for want
-  // of a place starts again.
-  void placeFreed() {
-    if (!paused_.load() || !paused_.exchange(false)) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          if (notifier_ && !notifier_->isEnabled()) {
-            notifier_->setEnabled(true);
-            acceptPending();
-          }
-        },
-        Qt::QueuedConnection);
-  }
-
-  // On a connection thread: one connection, from its first bytes to its end.
-  void serveOne(int fd, const std::atomic<bool>& stopping) {
-    auto conn = std::make_shared<Served>();
-    conn->fd = fd;
-    conn->lastBytesMs = nowMs();
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      serving_.push_back(conn);
-    }
-    serveConnection(*conn, handler_, bounds_, stopping);
+  // On the thread that took the connection in: from its first bytes to its end. A listener that
+  // stopped accepting for want of a place starts again.
+  void serveOne(Served& conn, const std::string& sender) {
+    serveConnection(conn, sender, handler_, bounds_, stopping_, stopFd_);
     std::lock_guard<std::mutex> lock(mutex_);
-    std::erase(serving_, conn);
-    ::close(conn->fd);
+    std::erase_if(serving_, [&](const std::shared_ptr<Served>& c) { return c.get() == &conn; });
+    ::close(conn.fd);
     --active_;
     ++served_;
-    placeFreed();
+    if (paused_) {
+      paused_ = false;
+      armListening();
+    }
   }
 
-  // Of the connections waiting for bytes, the one whose last bytes came longest ago is told to give
-  // way, and its wait is cut short: its reading side is shut, so its thread reads what it sent up to
-  // now and lets it go at once. One whose lines are being handled is a sender that did speak: it keeps
-  // its place. False when every place is so held.
+  // Under the lock. Of the connections waiting for bytes, the one whose last bytes came longest ago
+  // is told to give way, and its wait is cut short: its reading side is shut, so its thread reads what
+  // it sent up to now and lets it go at once. One whose lines are being handled is a sender that did
+  // speak: it keeps its place. False when every place is so held.
   bool displaceLongestWaiting() {
-    std::lock_guard<std::mutex> lock(mutex_);
     const std::int64_t now = nowMs();
     std::vector<platform::Waiter> waiters;
     waiters.reserve(serving_.size());
@@ -289,14 +349,17 @@ class CommandListener : public QObject {
 
   const LineHandler handler_;
   const ServerBounds bounds_;
+  // Made before the threads start and closed after they have ended.
   int fd_ = -1;
+  int stopFd_ = -1;   // readable once the server is stopping
+  int waitSet_ = -1;  // what the spare threads wait on: the stop, and the listening socket when armed
   int port_ = 0;
-  std::unique_ptr<QSocketNotifier> notifier_;
-  std::atomic<int> active_{0};   // connections held: queued or being served
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> active_{0};   // connections held: being served
   std::atomic<long> served_{0};  // connections served to their end, since the server was made
   std::mutex mutex_;
   std::vector<std::shared_ptr<Served>> serving_;  // being served now
-  std::atomic<bool> paused_{false};  // not accepting for want of a place
+  bool paused_ = false;  // not accepting for want of a place: the socket is left unarmed
   // Last of the members: its threads, which reach the ones above, are gone before those are.
   ConnectionThreads threads_;
 };

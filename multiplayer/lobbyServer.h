@@ -42,8 +42,9 @@ class CommandServer {
   CommandServer(const CommandServer&) = delete;
   CommandServer& operator=(const CommandServer&) = delete;
 
-  // Listens on the endpoint's port (and address); accepting runs on the calling thread's event loop.
-  // False with the socket layer's text in `error` when the port cannot be taken.
+  // Listens on the endpoint's port (and address); the connection threads accept, so the calling
+  // thread needs no event loop and is never held up by a connection. False with the socket layer's
+  // text in `error` when the port cannot be taken.
   bool start(const Endpoint& ep, std::string* error = nullptr);
   // Stops listening, ends every open connection and waits for their threads (a handler that is
   // sending may take up to its connect time-out).
@@ -51,7 +52,7 @@ class CommandServer {
   bool listening() const;
   // The port listened on (the system's choice when started on 0).
   int port() const;
-  // Connections held now: being served, or waiting for a thread.
+  // Connections held now: taken in and not yet ended.
   int activeConnections() const;
   // Connections served to their end since the server was made.
   long connectionsServed() const;

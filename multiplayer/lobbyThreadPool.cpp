@@ -1,88 +1,89 @@
 #include "multiplayer/lobbyThreadPool.h"
 
-#include <QThread>
-#include <chrono>
+#include <system_error>
 #include <utility>
 
 namespace lobby {
 
-ConnectionThreads::ConnectionThreads(Serve serve, int spareMs) : serve_(std::move(serve)), spareMs_(spareMs) {}
+ConnectionThreads::ConnectionThreads(Take take, int spareMs) : take_(std::move(take)), spareMs_(spareMs) {}
 
 ConnectionThreads::~ConnectionThreads() {
   stop();
 }
 
-void ConnectionThreads::Worker::join() {
-  thread->wait();
-  done.load(std::memory_order_acquire);
-  delete thread;
-  thread = nullptr;
-}
-
-void ConnectionThreads::hand(int fd) {
-  bool startThread = false;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    queued_.push_back(fd);
-    startThread = queued_.size() > static_cast<size_t>(spare_);
-  }
-  if (!startThread) {
-    wake_.notify_one();
-    return;
-  }
-  // Every thread is serving.
-  auto worker = std::make_unique<Worker>();
-  std::atomic<bool>* done = &worker->done;
-  worker->thread = QThread::create([this, done] {
-    run();
-    done->store(true, std::memory_order_release);
-  });
-  worker->thread->start();
-  threads_.push_back(std::move(worker));
-}
-
-void ConnectionThreads::reap() {
-  std::erase_if(threads_, [](const std::unique_ptr<Worker>& w) {
-    if (!w->done.load(std::memory_order_acquire)) return false;
-    w->join();
-    return true;
-  });
-}
-
-std::vector<int> ConnectionThreads::stop() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  for (auto& w : threads_) w->join();
-  threads_.clear();
+bool ConnectionThreads::start() {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::vector<int> unserved(queued_.begin(), queued_.end());
-  queued_.clear();
-  spare_ = 0;
-  stopping_ = false;
-  return unserved;
+  return startThread();
 }
 
-void ConnectionThreads::run() {
+bool ConnectionThreads::startThread() {
+  threads_.emplace_back();
+  const auto self = std::prev(threads_.end());
+  try {
+    // The thread reaches its entry only under the lock, which is ours until the entry holds it.
+    *self = std::thread([this, self] { run(self); });
+  } catch (const std::system_error&) {
+    threads_.erase(self);
+    return false;
+  }
+  ++spare_;
+  return true;
+}
+
+void ConnectionThreads::stop() {
+  std::list<std::thread> last;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    stopping_ = true;
+    allGone_.wait(lock, [this] { return threads_.empty(); });
+    last.swap(ended_);
+    spare_ = 0;
+    stopping_ = false;
+  }
+  // Each of these has joined the one that ended before it.
+  for (std::thread& t : last) t.join();
+}
+
+// Counted in spare_ from its start, and again each time it has served a connection, until it takes
+// the next one or ends.
+void ConnectionThreads::run(std::list<std::thread>::iterator self) {
   std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    if (!queued_.empty() && !stopping_) {
-      const int fd = queued_.front();
-      queued_.pop_front();
+  while (!stopping_) {
+    lock.unlock();
+    Taken taken = take_(spareMs_);
+    lock.lock();
+    if (taken.kind == Taken::Kind::connection) {
+      // The next one must find a thread waiting while this one is served. When none can be started,
+      // this one waits again once its connection has ended. A connection taken in as the threads are
+      // told to stop is still served: it ends at once, and so lets its place go.
+      if (--spare_ == 0 && !stopping_) (void)startThread();
       lock.unlock();
-      serve_(fd, stopping_);
+      taken.serve();
+      taken.serve = nullptr;
       lock.lock();
+      ++spare_;
       continue;
     }
-    if (stopping_) return;
-    ++spare_;
-    const bool woken = wake_.wait_for(lock, std::chrono::milliseconds(spareMs_),
-                                      [this] { return stopping_ || !queued_.empty(); });
-    --spare_;
-    if (!woken) return;
+    if (taken.kind == Taken::Kind::stopping || stopping_) {
+      --spare_;
+      break;
+    }
+    // The time is up. The last spare thread stays: the next connection must find one waiting.
+    if (spare_ > 1) {
+      --spare_;
+      break;
+    }
   }
+  ended(self, lock);
+}
+
+void ConnectionThreads::ended(std::list<std::thread>::iterator self, std::unique_lock<std::mutex>& lock) {
+  std::list<std::thread> previous;
+  previous.swap(ended_);
+  ended_.splice(ended_.end(), threads_, self);
+  if (stopping_ && threads_.empty()) allGone_.notify_all();
+  lock.unlock();
+  for (std::thread& t : previous) t.join();
 }
 
 }  // namespace lobby

@@ -1,18 +1,17 @@
 #pragma once
-#include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <functional>
-#include <memory>
+#include <list>
 #include <mutex>
-#include <vector>
+#include <thread>
 
-class QThread;
-
-// The command server's connection threads. Each serves one connection at a time; a thread that has
-// served one waits a while for the next before it ends, as starting a thread costs more than a message
-// and a lobby's lines come in bursts. Accepted descriptors wait in a queue for a spare thread, or start
-// a new one when there is none: never more threads than connections held.
+// The command server's connection threads, which take their connections in themselves. Every spare
+// thread waits for the next connection at once, and the one the system wakes for it takes it in and
+// serves it at once: a message costs that single wake-up before it is read, and no thread has to wake
+// another. When the last spare thread takes a connection, another is started to wait for the next, so
+// never more threads than connections being served, plus one. A spare thread that is not woken within
+// a while ends (but the last one), as starting a thread costs more than a message and a lobby's lines
+// come in bursts.
 namespace lobby {
 
 // How long a connection thread that has served its connection waits for the next one before it ends.
@@ -20,44 +19,46 @@ inline constexpr int kSpareThreadMs = 5000;
 
 class ConnectionThreads {
  public:
-  // Runs on a connection thread, once for each descriptor handed in; `stopping` is set when the
-  // threads are told to stop, and a connection being served then should end soon.
-  using Serve = std::function<void(int fd, const std::atomic<bool>& stopping)>;
+  // What serves one connection taken in, on the thread that took it.
+  using Serve = std::function<void()>;
+  struct Taken {
+    enum class Kind { connection, timedOut, stopping } kind;
+    Serve serve;  // for a connection
+  };
+  // Runs on every spare thread at once: waits up to `timeoutMs` for the next connection and takes it
+  // in, or tells that the time is up or that the threads are to stop.
+  using Take = std::function<Taken(int timeoutMs)>;
 
-  explicit ConnectionThreads(Serve serve, int spareMs = kSpareThreadMs);
+  explicit ConnectionThreads(Take take, int spareMs = kSpareThreadMs);
   ~ConnectionThreads();
   ConnectionThreads(const ConnectionThreads&) = delete;
   ConnectionThreads& operator=(const ConnectionThreads&) = delete;
 
-  // The calls below are made on one thread, the owner's (the listening thread).
+  // start and stop are called on one thread, the owner's.
 
-  // A descriptor to serve, on a spare thread or on a new one.
-  void hand(int fd);
-  // Joins the threads that have ended by themselves.
-  void reap();
-  // Tells every thread to stop, waits for them, and gives back the descriptors that were still waiting
-  // for a thread, unserved, for the caller to close. The threads may be used again afterwards.
-  std::vector<int> stop();
+  // Starts the first spare thread. False when no thread can be started.
+  bool start();
+  // Waits for every thread to end and joins them. The owner has first made every wait of `take` end
+  // with `stopping`, and its connections end soon (the threads cannot see into either). The threads
+  // may be started again afterwards.
+  void stop();
 
  private:
-  // A connection thread, and whether it is through. Qt tells that through a lock of its own that the
-  // thread checker cannot see; our flag, set last on the thread, tells it visibly.
-  struct Worker {
-    QThread* thread = nullptr;
-    std::atomic<bool> done{false};
-    void join();
-  };
+  void run(std::list<std::thread>::iterator self);
+  // With the lock held.
+  bool startThread();
+  void ended(std::list<std::thread>::iterator self, std::unique_lock<std::mutex>& lock);
 
-  void run();
-
-  const Serve serve_;
+  const Take take_;
   const int spareMs_;
-  std::vector<std::unique_ptr<Worker>> threads_;  // only touched on the owner's thread
   std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<int> queued_;  // handed in, waiting for a thread
-  int spare_ = 0;           // threads waiting for a connection
-  std::atomic<bool> stopping_{false};
+  std::condition_variable allGone_;  // the last thread has ended, while stopping
+  std::list<std::thread> threads_;   // running
+  // The last thread that ended by itself, joined by the next one that ends (so at most one is left
+  // unjoined while the server runs), or by stop().
+  std::list<std::thread> ended_;
+  int spare_ = 0;  // threads waiting for a connection, or about to
+  bool stopping_ = false;
 };
 
 }  // namespace lobby

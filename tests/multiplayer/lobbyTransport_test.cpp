@@ -13,8 +13,10 @@
 #include <QUdpSocket>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <functional>
 #include <iterator>
@@ -27,6 +29,7 @@
 
 #include "multiplayer/lobbyDiscovery.h"
 #include "multiplayer/lobbyOutbox.h"
+#include "multiplayer/lobbyThreadPool.h"
 #include "multiplayer/lobbyTransport.h"
 #include "platform/netInterfaces.h"
 #include "effectText.h"
@@ -260,7 +263,7 @@ class RawClient {
   bool connectTo(int port, const char* from = "127.0.0.2") {
     socket.bind(QHostAddress(QString::fromLatin1(from)), 0);
     socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
-    // Accepting runs on this thread too: a blocking wait would fill the listen queue.
+    // The socket tells of its connection through this thread's events.
     return waitFor([&] { return connected; }, 2000);
   }
   void write(const std::string& bytes) {
@@ -411,7 +414,7 @@ TEST(CommandServerBounds, ConnectionsThatNeverSpeakTakeNoPlace) {
     silent.push_back(std::make_unique<RawClient>());
     ASSERT_TRUE(silent.back()->connectTo(server.port()));
   }
-  // Accepting runs on this thread, in the order the connections came: once a later sender's line has
+  // Connections are taken in one at a time, in the order they came: once a later sender's line has
   // been handled, every silent one has been taken in, and none of them holds a place.
   ASSERT_TRUE(sendToPeer(Endpoint{server.port(), "127.0.0.3", 1000}, "127.0.0.1", "vx_real"));
   EXPECT_TRUE(waitFor([&] { return rec.seen().size() == 1; }));
@@ -474,6 +477,86 @@ TEST(CommandServerBounds, ATricklerIsEndedAfterItsWaitInAllWhileSlowHandlingIsNo
                                                    "127.0.0.2 vx_slow 4"}));
 }
 
+// ---- The connection threads ----
+
+// Stands in for the listening socket: the connections the test puts in are taken by whichever spare
+// thread waits; it tells how many wait, and which threads have come to wait.
+struct Arrivals {
+  using Taken = ConnectionThreads::Taken;
+  Taken take(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex);
+    ++waiting;
+    seenThreads.insert(std::this_thread::get_id());
+    const bool woken = cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return stopping || !queued.empty(); });
+    --waiting;
+    if (stopping) return {Taken::Kind::stopping, {}};
+    if (!woken) return {Taken::Kind::timedOut, {}};
+    ConnectionThreads::Serve serve = std::move(queued.front());
+    queued.pop_front();
+    return {Taken::Kind::connection, std::move(serve)};
+  }
+  void put(ConnectionThreads::Serve serve) {
+    std::lock_guard<std::mutex> lock(mutex);
+    queued.push_back(std::move(serve));
+    cv.notify_one();
+  }
+  void stop(bool on) {
+    std::lock_guard<std::mutex> lock(mutex);
+    stopping = on;
+    cv.notify_all();
+  }
+  int waiters() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return waiting;
+  }
+  size_t threadsSeen() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return seenThreads.size();
+  }
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::deque<ConnectionThreads::Serve> queued;
+  std::set<std::thread::id> seenThreads;
+  bool stopping = false;
+  int waiting = 0;
+};
+
+// A burst larger than the spare threads is served all at once, a thread started only when none is
+// spare; once the burst is over the spare threads end after their time, but for one: an idle server
+// must still take the next connection. Stopping ends the waiting threads, and they may start again.
+TEST(ConnectionThreads, ABurstIsServedAtOnceAndTheLastSpareThreadStaysForTheNext) {
+  constexpr int spareMs = 300;
+  constexpr int burst = 8;
+  Arrivals arrivals;
+  Gate gate;
+  std::atomic<int> served{0};
+  ConnectionThreads threads([&](int ms) { return arrivals.take(ms); }, spareMs);
+  ASSERT_TRUE(threads.start());
+  for (int i = 0; i < burst; ++i) {
+    arrivals.put([&] {
+      gate.pass();
+      ++served;
+    });
+  }
+  ASSERT_TRUE(waitFor([&] { return gate.waiting == burst && arrivals.waiters() == 1; }))
+      << gate.waiting << " served, " << arrivals.waiters() << " waiting";
+  EXPECT_EQ(arrivals.threadsSeen(), size_t(burst + 1));
+  gate.openUp();
+  ASSERT_TRUE(waitFor([&] { return served == burst && arrivals.waiters() == burst + 1; }));
+  ASSERT_TRUE(waitFor([&] { return arrivals.waiters() == 1; }, 5000 + 4 * spareMs)) << arrivals.waiters();
+  arrivals.put([&] { ++served; });
+  EXPECT_TRUE(waitFor([&] { return served == burst + 1; }));
+
+  arrivals.stop(true);
+  threads.stop();
+  EXPECT_EQ(arrivals.waiters(), 0);
+  arrivals.stop(false);
+  ASSERT_TRUE(threads.start());
+  arrivals.put([&] { ++served; });
+  EXPECT_TRUE(waitFor([&] { return served == burst + 2; }));
+  arrivals.stop(true);
+}
+
 // A peer decides how often what we send it fails: it asks for the whole lobby and never listens.
 TEST(CommandServerBounds, APeerWhoseAnswersAllFailHasOnlyAFewEntriesLogged) {
   TempProgramFolder folder;
@@ -486,7 +569,7 @@ TEST(CommandServerBounds, APeerWhoseAnswersAllFailHasOnlyAFewEntriesLogged) {
   const Endpoint from{host.ep.port, "127.0.0.5", 1000};
   for (int i = 0; i < 3 * kPeerLogEntries; ++i) {
     ASSERT_TRUE(sendToPeer(from, "127.0.0.1", "vx_playerWantPlayInfo"));
-    // Accepting runs on this thread: each request is taken, and its answers given up, before the next.
+    // Each request is taken, and its answers given up, before the next.
     ASSERT_TRUE(waitFor([&] { return host.server->connectionsServed() == i + 1; })) << i;
     ASSERT_TRUE(host.outbox.flush(5000)) << i;
   }
@@ -542,7 +625,6 @@ TEST(CommandServer, ConnectionsOneAfterAnotherAndAtOnceAreAllServedAlsoAfterARes
         ++done;
       });
     }
-    // This thread accepts for the server meanwhile.
     EXPECT_TRUE(waitFor([&] { return done == senders; }, 20000));
     for (std::thread& t : threads) t.join();
     expected += static_cast<size_t>(senders * each);
@@ -558,6 +640,40 @@ TEST(CommandServer, ConnectionsOneAfterAnotherAndAtOnceAreAllServedAlsoAfterARes
   EXPECT_TRUE(sendToPeer(from, "127.0.0.1", "vx_again"));
   EXPECT_TRUE(waitFor([&] { return rec.seen().size() == expected + 1; }));
   EXPECT_EQ(rec.seen().back(), "127.0.0.2 vx_again");
+}
+
+// The server takes its connections in on threads of its own: the thread that started it (the
+// window's, in the program) may be busy and run no events, and a burst of senders, more at once than
+// the server has threads, is still served whole.
+TEST(CommandServer, ABurstIsServedWhileTheThreadThatStartedItRunsNoEvents) {
+  std::mutex mutex;
+  std::condition_variable handled;
+  std::set<std::string> seen;
+  CommandServer server([&](const std::string& sender, const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex);
+    seen.insert(sender + " " + line);
+    handled.notify_all();
+  });
+  ASSERT_TRUE(server.start(Endpoint{0, "127.0.0.1"}));
+  constexpr int senders = 24;
+  std::set<std::string> expected;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < senders; ++i) {
+    const std::string line = "vx_burst " + std::to_string(i);
+    expected.insert("127.0.0.2 " + line);
+    threads.emplace_back([&server, line] {
+      EXPECT_TRUE(sendToPeer(Endpoint{server.port(), "127.0.0.2", 3000}, "127.0.0.1", line));
+    });
+  }
+  {
+    // A plain wait: no event of this thread's runs meanwhile.
+    std::unique_lock<std::mutex> lock(mutex);
+    EXPECT_TRUE(handled.wait_for(lock, std::chrono::seconds(10), [&] { return seen.size() == expected.size(); }))
+        << seen.size() << " of " << expected.size();
+  }
+  for (std::thread& t : threads) t.join();
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(seen, expected);
 }
 
 // ---- Sending ----
