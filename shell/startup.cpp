@@ -118,7 +118,6 @@ void localizeWindows() {
 }
 
 int runMenu(int argc, char** argv) {
-  const platform::FontConfigurationWarmUp fonts;
   // On a Wayland session the menu runs through Xwayland by default. Natively, a Wayland client cannot
   // stay above other windows, place its dialogs or read the keyboard's state (the key capture reads the
   // X key map), and a full-screen request is only a wish; through Xwayland the window manager honours
@@ -152,6 +151,9 @@ int runMenu(int argc, char** argv) {
   platform::removeInterruptedWrites(platform::programPath("profiles"));
 
   QApplication app(argc, argv);
+  // Not before the application: both would read files and map memory at once, and the display
+  // connection would wait as long as the fonts gain.
+  const platform::FontConfigurationWarmUp fonts;
   // The hidden splash is the application's first window; only the main window's close ends the run.
   QApplication::setQuitOnLastWindowClosed(false);
   DialogPrompter dialogs;
