@@ -24,7 +24,6 @@
 #include "options/ship.h"
 #include "platform/desktop.h"
 #include "platform/fileOps.h"
-#include "platform/fontWarmUp.h"
 #include "platform/programFolder.h"
 #include "platform/singleInstance.h"
 #include "platform/terminationSignals.h"
@@ -33,6 +32,7 @@
 #include "settings/profile_new.h"
 #include "shell/About.h"
 #include "shell/credits.h"
+#include "shell/fontWarmUp.h"
 #include "shell/gameResoruces.h"
 #include "shell/gameResorucesForms.h"
 #include "shell/main.h"
@@ -151,9 +151,7 @@ int runMenu(int argc, char** argv) {
   platform::removeInterruptedWrites(platform::programPath("profiles"));
 
   QApplication app(argc, argv);
-  // Not before the application: both would read files and map memory at once, and the display
-  // connection would wait as long as the fonts gain.
-  const platform::FontConfigurationWarmUp fonts;
+  const FontDatabaseWarmUp fonts;
   // The hidden splash is the application's first window; only the main window's close ends the run.
   QApplication::setQuitOnLastWindowClosed(false);
   DialogPrompter dialogs;

@@ -9,7 +9,6 @@ VARNIX_PACKAGES=(
   qt6-base-dev libgl-dev
   libsdl2-dev libsdl2-mixer-dev
   libxrandr-dev libx11-dev
-  libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils openbox
   fonts-dejavu-core
