@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testSupport.h"
+#include "waveFiles.h"
 
 namespace {
 
@@ -17,42 +18,7 @@ using platform::WaveSample;
 using platform::WaveStream;
 using Opened = WaveStream::Opened;
 using namespace std::string_literals;
-
-std::string le16(unsigned v) { return {char(v & 0xFF), char((v >> 8) & 0xFF)}; }
-std::string le32(std::uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
-
-struct Chunk {
-  std::string id;
-  std::string body;
-  bool pad = true;            // an odd body is followed by a pad byte
-  std::int64_t size = -1;     // the size as written, when it is not the body's
-};
-
-std::string riff(const std::vector<Chunk>& chunks, const char* form = "WAVE") {
-  std::string inner = form;
-  for (const Chunk& c : chunks) {
-    inner += c.id + le32(c.size >= 0 ? std::uint32_t(c.size) : std::uint32_t(c.body.size())) + c.body;
-    if (c.pad && c.body.size() % 2) inner += '\0';
-  }
-  return "RIFF" + le32(std::uint32_t(inner.size())) + inner;
-}
-
-std::string fmtBody(unsigned code, unsigned channels, std::uint32_t rate, unsigned bits) {
-  const unsigned align = channels * ((bits + 7) / 8);
-  return le16(code) + le16(channels) + le32(rate) + le32(rate * align) + le16(align) + le16(bits);
-}
-
-const std::string guidTail("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
-
-std::string extensibleBody(unsigned subCode, unsigned channels, std::uint32_t rate, unsigned bits,
-                           const std::string& tail = guidTail) {
-  return fmtBody(0xFFFE, channels, rate, bits) + le16(22) + le16(bits) + le32(3) + le16(subCode) + tail;
-}
-
-Chunk fmt(unsigned code, unsigned channels, std::uint32_t rate, unsigned bits) {
-  return {"fmt ", fmtBody(code, channels, rate, bits)};
-}
-Chunk data(const std::string& bytes) { return {"data", bytes}; }
+using namespace waveFiles;
 
 const std::string stereo16 = le16(1) + le16(0xFFFF) + le16(0x1234) + le16(0x8000);  // two frames
 
@@ -84,37 +50,37 @@ class WaveFiles : public ::testing::Test {
 
 TEST_F(WaveFiles, PlaysPcmAndFloatInAnyLayoutOfChunks) {
   const std::vector<Played> cases = {
-      {"pcm16Stereo", riff({fmt(1, 2, 22050, 16), data(stereo16)}), 2, 22050, WaveSample::s16, stereo16},
-      {"pcm8Mono", riff({fmt(1, 1, 11025, 8), data("\x80\x00\xFF"s)}), 1, 11025, WaveSample::u8, "\x80\x00\xFF"s},
+      {"pcm16Stereo", riff({fmtChunk(1, 2, 22050, 16), dataChunk(stereo16)}), 2, 22050, WaveSample::s16, stereo16},
+      {"pcm8Mono", riff({fmtChunk(1, 1, 11025, 8), dataChunk("\x80\x00\xFF"s)}), 1, 11025, WaveSample::u8, "\x80\x00\xFF"s},
       // 24-bit samples widen to 32, low byte zero.
-      {"pcm24Stereo", riff({fmt(1, 2, 48000, 24), data("\x01\x02\x03\xFD\xFE\xFF")}), 2, 48000, WaveSample::s32,
+      {"pcm24Stereo", riff({fmtChunk(1, 2, 48000, 24), dataChunk("\x01\x02\x03\xFD\xFE\xFF")}), 2, 48000, WaveSample::s32,
        std::string("\x00\x01\x02\x03\x00\xFD\xFE\xFF", 8)},
-      {"pcm32Mono", riff({fmt(1, 1, 8000, 32), data(le32(0x80000001))}), 1, 8000, WaveSample::s32, le32(0x80000001)},
+      {"pcm32Mono", riff({fmtChunk(1, 1, 8000, 32), dataChunk(le32(0x80000001))}), 1, 8000, WaveSample::s32, le32(0x80000001)},
       // 12 bits sit in 16, to the left.
-      {"pcm12InSixteen", riff({fmt(1, 1, 8000, 12), data(le16(0xFFF0))}), 1, 8000, WaveSample::s16, le16(0xFFF0)},
-      {"float32", riff({fmt(3, 1, 44100, 32), data(le32(0x3F000000))}), 1, 44100, WaveSample::f32, le32(0x3F000000)},
+      {"pcm12InSixteen", riff({fmtChunk(1, 1, 8000, 12), dataChunk(le16(0xFFF0))}), 1, 8000, WaveSample::s16, le16(0xFFF0)},
+      {"float32", riff({fmtChunk(3, 1, 44100, 32), dataChunk(le32(0x3F000000))}), 1, 44100, WaveSample::f32, le32(0x3F000000)},
       // 0.5 and -1.0 as doubles come out as the same floats.
-      {"float64", riff({fmt(3, 2, 44100, 64), data(le32(0) + le32(0x3FE00000) + le32(0) + le32(0xBFF00000))}), 2,
+      {"float64", riff({fmtChunk(3, 2, 44100, 64), dataChunk(le32(0) + le32(0x3FE00000) + le32(0) + le32(0xBFF00000))}), 2,
        44100, WaveSample::f32, le32(0x3F000000) + le32(0xBF800000)},
-      {"sixChannels", riff({fmt(1, 6, 48000, 16), data(std::string(12, '\x07'))}), 6, 48000, WaveSample::s16,
+      {"sixChannels", riff({fmtChunk(1, 6, 48000, 16), dataChunk(std::string(12, '\x07'))}), 6, 48000, WaveSample::s16,
        std::string(12, '\x07')},
-      {"extensiblePcm", riff({{"fmt ", extensibleBody(1, 2, 22050, 16)}, data(stereo16)}), 2, 22050, WaveSample::s16,
+      {"extensiblePcm", riff({{"fmt ", extensibleBody(1, 2, 22050, 16)}, dataChunk(stereo16)}), 2, 22050, WaveSample::s16,
        stereo16},
-      {"extensibleFloat", riff({{"fmt ", extensibleBody(3, 1, 22050, 32)}, data(le32(0xBF800000))}), 1, 22050,
+      {"extensibleFloat", riff({{"fmt ", extensibleBody(3, 1, 22050, 32)}, dataChunk(le32(0xBF800000))}), 1, 22050,
        WaveSample::f32, le32(0xBF800000)},
       // A list, an odd-sized chunk with its pad byte, a fact chunk between format and sound.
       {"extraChunks",
-       riff({{"LIST", "INFOISFT" + le32(3) + "abc\0"s}, {"junk", "odd"}, fmt(1, 2, 22050, 16), {"fact", le32(2)},
-             data(stereo16), {"smpl", "tail"}}),
+       riff({{"LIST", "INFOISFT" + le32(3) + "abc\0"s}, {"junk", "odd"}, fmtChunk(1, 2, 22050, 16), {"fact", le32(2)},
+             dataChunk(stereo16), {"smpl", "tail"}}),
        2, 22050, WaveSample::s16, stereo16},
       // An odd sound size: the byte that makes no frame is not played, nor the pad byte or what follows.
-      {"oddSoundSize", riff({fmt(1, 1, 8000, 16), data("\x01\x02\x03"), {"junk", "xyzw"}}), 1, 8000, WaveSample::s16,
+      {"oddSoundSize", riff({fmtChunk(1, 1, 8000, 16), dataChunk("\x01\x02\x03"), {"junk", "xyzw"}}), 1, 8000, WaveSample::s16,
        "\x01\x02"},
-      {"soundBeforeFormat", riff({data(stereo16), fmt(1, 2, 22050, 16)}), 2, 22050, WaveSample::s16, stereo16},
+      {"soundBeforeFormat", riff({dataChunk(stereo16), fmtChunk(1, 2, 22050, 16)}), 2, 22050, WaveSample::s16, stereo16},
       // A sound chunk that claims more than the file holds: the rest of the file, in whole frames.
-      {"truncatedSound", riff({fmt(1, 2, 22050, 16), {"data", stereo16 + "\x05\x06", true, 4000}}), 2, 22050,
+      {"truncatedSound", riff({fmtChunk(1, 2, 22050, 16), {"data", stereo16 + "\x05\x06", true, 4000}}), 2, 22050,
        WaveSample::s16, stereo16},
-      {"soundSizeNeverFilledIn", riff({fmt(1, 2, 22050, 16), {"data", stereo16, true, 0xFFFFFFFF}}), 2, 22050,
+      {"soundSizeNeverFilledIn", riff({fmtChunk(1, 2, 22050, 16), {"data", stereo16, true, 0xFFFFFFFF}}), 2, 22050,
        WaveSample::s16, stereo16},
   };
   for (const Played& c : cases) {
@@ -141,30 +107,30 @@ TEST_F(WaveFiles, PlaysPcmAndFloatInAnyLayoutOfChunks) {
 
 TEST_F(WaveFiles, LeavesCompressedSoundToADecoderAndRefusesTheRestSayingWhy) {
   const std::vector<NotPlayed> cases = {
-      {"msAdpcm", riff({fmt(2, 1, 22050, 4), data("\x00\x00"s)}), Opened::encoded, ""},
-      {"imaAdpcm", riff({fmt(0x11, 1, 22050, 4), data("\x00\x00"s)}), Opened::encoded, ""},
-      {"aLaw", riff({fmt(6, 1, 8000, 8), data("\xD5")}), Opened::encoded, ""},
-      {"muLaw", riff({fmt(7, 1, 8000, 8), data("\xFF")}), Opened::encoded, ""},
-      {"extensibleMuLaw", riff({{"fmt ", extensibleBody(7, 1, 8000, 8)}, data("\xFF")}), Opened::encoded, ""},
+      {"msAdpcm", riff({fmtChunk(2, 1, 22050, 4), dataChunk("\x00\x00"s)}), Opened::encoded, ""},
+      {"imaAdpcm", riff({fmtChunk(0x11, 1, 22050, 4), dataChunk("\x00\x00"s)}), Opened::encoded, ""},
+      {"aLaw", riff({fmtChunk(6, 1, 8000, 8), dataChunk("\xD5")}), Opened::encoded, ""},
+      {"muLaw", riff({fmtChunk(7, 1, 8000, 8), dataChunk("\xFF")}), Opened::encoded, ""},
+      {"extensibleMuLaw", riff({{"fmt ", extensibleBody(7, 1, 8000, 8)}, dataChunk("\xFF")}), Opened::encoded, ""},
 
-      {"noSound", riff({fmt(1, 2, 22050, 16), {"LIST", "abcd"}}), Opened::refused, "no sound data"},
-      {"noFormat", riff({data(stereo16)}), Opened::refused, "no format chunk"},
-      {"zeroLengthSound", riff({fmt(1, 2, 22050, 16), data("")}), Opened::refused, "holds no sound"},
-      {"lessThanAFrame", riff({fmt(1, 2, 22050, 16), data("\x01\x02\x03")}), Opened::refused, "holds no sound"},
-      {"notRiff", "RIFX" + riff({fmt(1, 2, 22050, 16), data(stereo16)}).substr(4), Opened::refused, "not a wave file"},
-      {"notWave", riff({fmt(1, 2, 22050, 16), data(stereo16)}, "AVI "), Opened::refused, "not a wave file"},
+      {"noSound", riff({fmtChunk(1, 2, 22050, 16), {"LIST", "abcd"}}), Opened::refused, "no sound data"},
+      {"noFormat", riff({dataChunk(stereo16)}), Opened::refused, "no format chunk"},
+      {"zeroLengthSound", riff({fmtChunk(1, 2, 22050, 16), dataChunk("")}), Opened::refused, "holds no sound"},
+      {"lessThanAFrame", riff({fmtChunk(1, 2, 22050, 16), dataChunk("\x01\x02\x03")}), Opened::refused, "holds no sound"},
+      {"notRiff", "RIFX" + riff({fmtChunk(1, 2, 22050, 16), dataChunk(stereo16)}).substr(4), Opened::refused, "not a wave file"},
+      {"notWave", riff({fmtChunk(1, 2, 22050, 16), dataChunk(stereo16)}, "AVI "), Opened::refused, "not a wave file"},
       {"emptyFile", "", Opened::refused, "not a wave file"},
-      {"formatCutShort", riff({{"fmt ", fmtBody(1, 2, 22050, 16).substr(0, 10)}, data(stereo16)}), Opened::refused,
+      {"formatCutShort", riff({{"fmt ", fmtBody(1, 2, 22050, 16).substr(0, 10)}, dataChunk(stereo16)}), Opened::refused,
        "cut short"},
-      {"fileEndsInFormat", riff({fmt(1, 2, 22050, 16)}).substr(0, 30), Opened::refused, "cut short"},
-      {"mp3InWave", riff({fmt(0x55, 2, 44100, 0), data(stereo16)}), Opened::refused, "encoding (85)"},
-      {"extensibleOddGuid", riff({{"fmt ", extensibleBody(1, 2, 22050, 16, std::string(14, 'x'))}, data(stereo16)}),
+      {"fileEndsInFormat", riff({fmtChunk(1, 2, 22050, 16)}).substr(0, 30), Opened::refused, "cut short"},
+      {"mp3InWave", riff({fmtChunk(0x55, 2, 44100, 0), dataChunk(stereo16)}), Opened::refused, "encoding (85)"},
+      {"extensibleOddGuid", riff({{"fmt ", extensibleBody(1, 2, 22050, 16, std::string(14, 'x'))}, dataChunk(stereo16)}),
        Opened::refused, "encoding"},
-      {"noChannels", riff({fmt(1, 0, 22050, 16), data(stereo16)}), Opened::refused, "0 channels"},
-      {"nineChannels", riff({fmt(1, 9, 22050, 16), data(std::string(18, '\0'))}), Opened::refused, "9 channels"},
-      {"noRate", riff({fmt(1, 2, 0, 16), data(stereo16)}), Opened::refused, "sample rate"},
-      {"float16", riff({fmt(3, 1, 22050, 16), data(stereo16)}), Opened::refused, "float samples of 16 bits"},
-      {"fortyBits", riff({fmt(1, 1, 22050, 40), data(std::string(10, '\0'))}), Opened::refused, "samples of 40 bits"},
+      {"noChannels", riff({fmtChunk(1, 0, 22050, 16), dataChunk(stereo16)}), Opened::refused, "0 channels"},
+      {"nineChannels", riff({fmtChunk(1, 9, 22050, 16), dataChunk(std::string(18, '\0'))}), Opened::refused, "9 channels"},
+      {"noRate", riff({fmtChunk(1, 2, 0, 16), dataChunk(stereo16)}), Opened::refused, "sample rate"},
+      {"float16", riff({fmtChunk(3, 1, 22050, 16), dataChunk(stereo16)}), Opened::refused, "float samples of 16 bits"},
+      {"fortyBits", riff({fmtChunk(1, 1, 22050, 40), dataChunk(std::string(10, '\0'))}), Opened::refused, "samples of 40 bits"},
   };
   for (const NotPlayed& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,7 +163,7 @@ std::vector<int> samples(const std::vector<unsigned char>& bytes, std::size_t fr
 class WaveLoop : public ::testing::Test {
  protected:
   void openCounting(int count) {
-    folder.write("tune.wav", riff({fmt(1, 1, 8000, 16), data(countingSound(count)), {"LIST", "tail"}}));
+    folder.write("tune.wav", riff({fmtChunk(1, 1, 8000, 16), dataChunk(countingSound(count)), {"LIST", "tail"}}));
     std::string error;
     ASSERT_EQ(stream.open(folder.path("tune.wav"), error), Opened::ok) << error;
   }
@@ -223,7 +189,7 @@ TEST_F(WaveLoop, ReadingPastTheEndGoesOnFromTheStartWithoutAGap) {
   EXPECT_EQ(looped(3000), std::vector<int>(3000, 1));
 
   // With no sound open (a refused file) there is nothing to go round.
-  folder.write("empty.wav", riff({fmt(1, 1, 8000, 16), data("")}));
+  folder.write("empty.wav", riff({fmtChunk(1, 1, 8000, 16), dataChunk("")}));
   std::string error;
   ASSERT_EQ(stream.open(folder.path("empty.wav"), error), Opened::refused);
   EXPECT_TRUE(looped(100).empty());
