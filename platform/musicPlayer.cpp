@@ -2,14 +2,18 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "platform/sdlLibrary.h"
@@ -127,10 +131,18 @@ class StreamedTune : public Tune {
     if (opened != WaveStream::Opened::ok) return false;
     const WaveFormat& f = stream_.format();
     switch (f.sample) {
-      case WaveSample::u8: format = AUDIO_U8; break;
-      case WaveSample::s16: format = AUDIO_S16LSB; break;
-      case WaveSample::s32: format = AUDIO_S32LSB; break;
-      case WaveSample::f32: format = AUDIO_F32LSB; break;
+      case WaveSample::u8:
+        format = AUDIO_U8;
+        break;
+      case WaveSample::s16:
+        format = AUDIO_S16LSB;
+        break;
+      case WaveSample::s32:
+        format = AUDIO_S32LSB;
+        break;
+      case WaveSample::f32:
+        format = AUDIO_F32LSB;
+        break;
     }
     channels = f.channels;
     rate = f.rate;
@@ -196,10 +208,11 @@ class DecodedTune : public Tune {
 
 class SdlMusicPlayer : public MusicPlayer {
  public:
-  explicit SdlMusicPlayer(std::string audioDriver)
-      : driver_(std::move(audioDriver)), self_(std::make_shared<SdlMusicPlayer*>(this)) {}
+  // Players are made and destroyed on the UI thread.
+  explicit SdlMusicPlayer(std::string audioDriver) : driver_(std::move(audioDriver)) { livePlayers().insert(this); }
 
   ~SdlMusicPlayer() override {
+    livePlayers().erase(this);
     // Closing the device ends its thread, so nothing reads the tune after this.
     if (device_) sdl().CloseAudioDevice(device_);
     if (converter_) sdl().FreeAudioStream(converter_);
@@ -286,6 +299,7 @@ class SdlMusicPlayer : public MusicPlayer {
       error = sdl().error;
       return false;
     }
+    watchReportPipe();
     // The audio subsystem brings SDL's event queue, which would otherwise take over SIGINT and
     // SIGTERM from the menu's own handling.
     sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -340,7 +354,9 @@ class SdlMusicPlayer : public MusicPlayer {
   // has no seam. The file is read here, a bounded number of blocks of bounded size (in practice one
   // 16 kB read from the page cache per buffer); reading ahead on the UI thread would stall the tune
   // whenever that thread is busy.
-  static void SDLCALL fill(void* self, Uint8* out, int length) { static_cast<SdlMusicPlayer*>(self)->fill(out, length); }
+  static void SDLCALL fill(void* self, Uint8* out, int length) {
+    static_cast<SdlMusicPlayer*>(self)->fill(out, length);
+  }
 
   void fill(Uint8* out, int length) {
     int done = 0;
@@ -366,18 +382,63 @@ class SdlMusicPlayer : public MusicPlayer {
     postFinished();
   }
 
-  // The handler runs on the UI thread, through the application's event queue, and finds the player
-  // there only if it still exists (it is destroyed on that thread too).
+  // A finished play is reported on the UI thread, later, through its event loop: the report waits in
+  // the player's counter, and a byte in a pipe that the loop watches wakes that thread. So the audio
+  // thread, which must keep the sound coming, takes no lock and allocates nothing to report.
   void postFinished() {
+    reportsWaiting_.fetch_add(1);
+    if (reportPipe()[1] >= 0) {
+      const char byte = 1;
+      [[maybe_unused]] const ssize_t n = ::write(reportPipe()[1], &byte, 1);
+    }
+  }
+
+  static std::set<SdlMusicPlayer*>& livePlayers() {
+    static std::set<SdlMusicPlayer*> players;
+    return players;
+  }
+  static int* reportPipe() {
+    static int fds[2] = {-1, -1};
+    return fds;
+  }
+
+  // On the UI thread, before the first report; without an application there is no one to tell.
+  static void watchReportPipe() {
+    static QPointer<QSocketNotifier> notifier;
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;
-    std::weak_ptr<SdlMusicPlayer*> alive = self_;
-    QMetaObject::invokeMethod(
-        app,
-        [alive] {
-          if (const auto p = alive.lock()) (*p)->deliverFinished();
-        },
-        Qt::QueuedConnection);
+    if (notifier || !app) return;
+    int* fds = reportPipe();
+    if (fds[0] < 0 && ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, app);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+      char bytes[64];
+      while (::read(reportPipe()[0], bytes, sizeof bytes) > 0) {
+      }
+      deliverWaitingReports();
+    });
+  }
+
+  // A handler may destroy players, or stop one (which adds a report), so the players are looked up
+  // afresh for every report; by then the one that posted it may be gone.
+  static void deliverWaitingReports() {
+    for (;;) {
+      SdlMusicPlayer* player = nullptr;
+      for (SdlMusicPlayer* p : livePlayers()) {
+        if (p->takeReport()) {
+          player = p;
+          break;
+        }
+      }
+      if (!player) return;
+      player->deliverFinished();
+    }
+  }
+
+  // Only the UI thread takes reports away.
+  bool takeReport() {
+    if (reportsWaiting_.load() == 0) return false;
+    reportsWaiting_.fetch_sub(1);
+    return true;
   }
 
   void deliverFinished() {
@@ -396,7 +457,7 @@ class SdlMusicPlayer : public MusicPlayer {
   std::vector<Uint8> block_;
   bool sounding_ = false;  // from play until stop or the tune's own end
   std::atomic<bool> endedByItself_{false};
-  std::shared_ptr<SdlMusicPlayer*> self_;
+  std::atomic<int> reportsWaiting_{0};
 };
 
 MusicPlayer* installed = nullptr;
@@ -412,9 +473,7 @@ std::unique_ptr<MusicPlayer> makeSdlMusicPlayer(std::string audioDriver) {
   return std::make_unique<SdlMusicPlayer>(std::move(audioDriver));
 }
 
-MusicPlayer& musicPlayer() {
-  return installed ? *installed : sdlPlayer();
-}
+MusicPlayer& musicPlayer() { return installed ? *installed : sdlPlayer(); }
 
 MusicPlayer* setMusicPlayer(MusicPlayer* p) {
   MusicPlayer* previous = installed;

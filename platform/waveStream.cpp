@@ -35,23 +35,22 @@ constexpr int maxChunks = 4096;
 
 std::size_t sampleBytes(WaveSample s) {
   switch (s) {
-    case WaveSample::u8: return 1;
-    case WaveSample::s16: return 2;
+    case WaveSample::u8:
+      return 1;
+    case WaveSample::s16:
+      return 2;
     case WaveSample::s32:
-    case WaveSample::f32: return 4;
+    case WaveSample::f32:
+      return 4;
   }
   return 1;
 }
 
 }  // namespace
 
-std::size_t WaveFormat::frameBytes() const {
-  return sampleBytes(sample) * static_cast<std::size_t>(channels);
-}
+std::size_t WaveFormat::frameBytes() const { return sampleBytes(sample) * static_cast<std::size_t>(channels); }
 
-WaveStream::~WaveStream() {
-  close();
-}
+WaveStream::~WaveStream() { close(); }
 
 void WaveStream::close() {
   if (fd_ >= 0) ::close(fd_);
@@ -96,7 +95,8 @@ WaveStream::Opened WaveStream::parse(std::string& error) {
   }
   fileSize_ = static_cast<std::uint64_t>(st.st_size);
   unsigned char head[12];
-  if (fileSize_ < 12 || !readAt(0, head, 12) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) {
+  if (fileSize_ < 12 || !readAt(0, head, 12) || std::memcmp(head, "RIFF", 4) != 0 ||
+      std::memcmp(head + 8, "WAVE", 4) != 0) {
     error = "not a wave file";
     return Opened::refused;
   }
@@ -157,7 +157,7 @@ WaveStream::Opened WaveStream::parse(std::string& error) {
       }
       format_.channels = channels;
       format_.rate = static_cast<int>(rate);
-      format_.sample = isFloat ? WaveSample::f32
+      format_.sample = isFloat      ? WaveSample::f32
                        : bytes == 1 ? WaveSample::u8
                        : bytes == 2 ? WaveSample::s16
                                     : WaveSample::s32;
@@ -247,9 +247,7 @@ std::size_t WaveStream::read(unsigned char* out, std::size_t frames) {
   return whole;
 }
 
-void WaveStream::rewind() {
-  position_ = 0;
-}
+void WaveStream::rewind() { position_ = 0; }
 
 std::size_t WaveStream::readLooped(unsigned char* out, std::size_t frames) {
   const std::size_t frameBytes = format_.frameBytes();

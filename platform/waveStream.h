@@ -73,8 +73,8 @@ class WaveStream {
   bool fileFloat_ = false;
   std::size_t fileFrameBytes_ = 1;
   std::uint64_t dataStart_ = 0;
-  std::uint64_t dataBytes_ = 0;  // whole frames only
-  std::uint64_t position_ = 0;   // within the sound
+  std::uint64_t dataBytes_ = 0;         // whole frames only
+  std::uint64_t position_ = 0;          // within the sound
   std::vector<unsigned char> scratch_;  // a block as the file holds it, when its samples change on the way
   std::string error_;
 };

@@ -51,32 +51,41 @@ class WaveFiles : public ::testing::Test {
 TEST_F(WaveFiles, PlaysPcmAndFloatInAnyLayoutOfChunks) {
   const std::vector<Played> cases = {
       {"pcm16Stereo", riff({fmtChunk(1, 2, 22050, 16), dataChunk(stereo16)}), 2, 22050, WaveSample::s16, stereo16},
-      {"pcm8Mono", riff({fmtChunk(1, 1, 11025, 8), dataChunk("\x80\x00\xFF"s)}), 1, 11025, WaveSample::u8, "\x80\x00\xFF"s},
+      {"pcm8Mono", riff({fmtChunk(1, 1, 11025, 8), dataChunk("\x80\x00\xFF"s)}), 1, 11025, WaveSample::u8,
+       "\x80\x00\xFF"s},
       // 24-bit samples widen to 32, low byte zero.
-      {"pcm24Stereo", riff({fmtChunk(1, 2, 48000, 24), dataChunk("\x01\x02\x03\xFD\xFE\xFF")}), 2, 48000, WaveSample::s32,
-       std::string("\x00\x01\x02\x03\x00\xFD\xFE\xFF", 8)},
-      {"pcm32Mono", riff({fmtChunk(1, 1, 8000, 32), dataChunk(le32(0x80000001))}), 1, 8000, WaveSample::s32, le32(0x80000001)},
+      {"pcm24Stereo", riff({fmtChunk(1, 2, 48000, 24), dataChunk("\x01\x02\x03\xFD\xFE\xFF")}), 2, 48000,
+       WaveSample::s32, std::string("\x00\x01\x02\x03\x00\xFD\xFE\xFF", 8)},
+      {"pcm32Mono", riff({fmtChunk(1, 1, 8000, 32), dataChunk(le32(0x80000001))}), 1, 8000, WaveSample::s32,
+       le32(0x80000001)},
       // 12 bits sit in 16, to the left.
-      {"pcm12InSixteen", riff({fmtChunk(1, 1, 8000, 12), dataChunk(le16(0xFFF0))}), 1, 8000, WaveSample::s16, le16(0xFFF0)},
-      {"float32", riff({fmtChunk(3, 1, 44100, 32), dataChunk(le32(0x3F000000))}), 1, 44100, WaveSample::f32, le32(0x3F000000)},
+      {"pcm12InSixteen", riff({fmtChunk(1, 1, 8000, 12), dataChunk(le16(0xFFF0))}), 1, 8000, WaveSample::s16,
+       le16(0xFFF0)},
+      {"float32", riff({fmtChunk(3, 1, 44100, 32), dataChunk(le32(0x3F000000))}), 1, 44100, WaveSample::f32,
+       le32(0x3F000000)},
       // 0.5 and -1.0 as doubles come out as the same floats.
-      {"float64", riff({fmtChunk(3, 2, 44100, 64), dataChunk(le32(0) + le32(0x3FE00000) + le32(0) + le32(0xBFF00000))}), 2,
-       44100, WaveSample::f32, le32(0x3F000000) + le32(0xBF800000)},
+      {"float64", riff({fmtChunk(3, 2, 44100, 64), dataChunk(le32(0) + le32(0x3FE00000) + le32(0) + le32(0xBFF00000))}),
+       2, 44100, WaveSample::f32, le32(0x3F000000) + le32(0xBF800000)},
       {"sixChannels", riff({fmtChunk(1, 6, 48000, 16), dataChunk(std::string(12, '\x07'))}), 6, 48000, WaveSample::s16,
        std::string(12, '\x07')},
-      {"extensiblePcm", riff({{"fmt ", extensibleBody(1, 2, 22050, 16)}, dataChunk(stereo16)}), 2, 22050, WaveSample::s16,
-       stereo16},
+      {"extensiblePcm", riff({{"fmt ", extensibleBody(1, 2, 22050, 16)}, dataChunk(stereo16)}), 2, 22050,
+       WaveSample::s16, stereo16},
       {"extensibleFloat", riff({{"fmt ", extensibleBody(3, 1, 22050, 32)}, dataChunk(le32(0xBF800000))}), 1, 22050,
        WaveSample::f32, le32(0xBF800000)},
       // A list, an odd-sized chunk with its pad byte, a fact chunk between format and sound.
       {"extraChunks",
-       riff({{"LIST", "INFOISFT" + le32(3) + "abc\0"s}, {"junk", "odd"}, fmtChunk(1, 2, 22050, 16), {"fact", le32(2)},
-             dataChunk(stereo16), {"smpl", "tail"}}),
+       riff({{"LIST", "INFOISFT" + le32(3) + "abc\0"s},
+             {"junk", "odd"},
+             fmtChunk(1, 2, 22050, 16),
+             {"fact", le32(2)},
+             dataChunk(stereo16),
+             {"smpl", "tail"}}),
        2, 22050, WaveSample::s16, stereo16},
       // An odd sound size: the byte that makes no frame is not played, nor the pad byte or what follows.
-      {"oddSoundSize", riff({fmtChunk(1, 1, 8000, 16), dataChunk("\x01\x02\x03"), {"junk", "xyzw"}}), 1, 8000, WaveSample::s16,
-       "\x01\x02"},
-      {"soundBeforeFormat", riff({dataChunk(stereo16), fmtChunk(1, 2, 22050, 16)}), 2, 22050, WaveSample::s16, stereo16},
+      {"oddSoundSize", riff({fmtChunk(1, 1, 8000, 16), dataChunk("\x01\x02\x03"), {"junk", "xyzw"}}), 1, 8000,
+       WaveSample::s16, "\x01\x02"},
+      {"soundBeforeFormat", riff({dataChunk(stereo16), fmtChunk(1, 2, 22050, 16)}), 2, 22050, WaveSample::s16,
+       stereo16},
       // A sound chunk that claims more than the file holds: the rest of the file, in whole frames.
       {"truncatedSound", riff({fmtChunk(1, 2, 22050, 16), {"data", stereo16 + "\x05\x06", true, 4000}}), 2, 22050,
        WaveSample::s16, stereo16},
@@ -116,21 +125,26 @@ TEST_F(WaveFiles, LeavesCompressedSoundToADecoderAndRefusesTheRestSayingWhy) {
       {"noSound", riff({fmtChunk(1, 2, 22050, 16), {"LIST", "abcd"}}), Opened::refused, "no sound data"},
       {"noFormat", riff({dataChunk(stereo16)}), Opened::refused, "no format chunk"},
       {"zeroLengthSound", riff({fmtChunk(1, 2, 22050, 16), dataChunk("")}), Opened::refused, "holds no sound"},
-      {"lessThanAFrame", riff({fmtChunk(1, 2, 22050, 16), dataChunk("\x01\x02\x03")}), Opened::refused, "holds no sound"},
-      {"notRiff", "RIFX" + riff({fmtChunk(1, 2, 22050, 16), dataChunk(stereo16)}).substr(4), Opened::refused, "not a wave file"},
+      {"lessThanAFrame", riff({fmtChunk(1, 2, 22050, 16), dataChunk("\x01\x02\x03")}), Opened::refused,
+       "holds no sound"},
+      {"notRiff", "RIFX" + riff({fmtChunk(1, 2, 22050, 16), dataChunk(stereo16)}).substr(4), Opened::refused,
+       "not a wave file"},
       {"notWave", riff({fmtChunk(1, 2, 22050, 16), dataChunk(stereo16)}, "AVI "), Opened::refused, "not a wave file"},
       {"emptyFile", "", Opened::refused, "not a wave file"},
       {"formatCutShort", riff({{"fmt ", fmtBody(1, 2, 22050, 16).substr(0, 10)}, dataChunk(stereo16)}), Opened::refused,
        "cut short"},
       {"fileEndsInFormat", riff({fmtChunk(1, 2, 22050, 16)}).substr(0, 30), Opened::refused, "cut short"},
       {"mp3InWave", riff({fmtChunk(0x55, 2, 44100, 0), dataChunk(stereo16)}), Opened::refused, "encoding (85)"},
-      {"extensibleOddGuid", riff({{"fmt ", extensibleBody(1, 2, 22050, 16, std::string(14, 'x'))}, dataChunk(stereo16)}),
-       Opened::refused, "encoding"},
+      {"extensibleOddGuid",
+       riff({{"fmt ", extensibleBody(1, 2, 22050, 16, std::string(14, 'x'))}, dataChunk(stereo16)}), Opened::refused,
+       "encoding"},
       {"noChannels", riff({fmtChunk(1, 0, 22050, 16), dataChunk(stereo16)}), Opened::refused, "0 channels"},
-      {"nineChannels", riff({fmtChunk(1, 9, 22050, 16), dataChunk(std::string(18, '\0'))}), Opened::refused, "9 channels"},
+      {"nineChannels", riff({fmtChunk(1, 9, 22050, 16), dataChunk(std::string(18, '\0'))}), Opened::refused,
+       "9 channels"},
       {"noRate", riff({fmtChunk(1, 2, 0, 16), dataChunk(stereo16)}), Opened::refused, "sample rate"},
       {"float16", riff({fmtChunk(3, 1, 22050, 16), dataChunk(stereo16)}), Opened::refused, "float samples of 16 bits"},
-      {"fortyBits", riff({fmtChunk(1, 1, 22050, 40), dataChunk(std::string(10, '\0'))}), Opened::refused, "samples of 40 bits"},
+      {"fortyBits", riff({fmtChunk(1, 1, 22050, 40), dataChunk(std::string(10, '\0'))}), Opened::refused,
+       "samples of 40 bits"},
   };
   for (const NotPlayed& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,7 +214,8 @@ TEST_F(WaveLoop, ReadsABoundedBlockAtATime) {
   openCounting(frames);
   std::vector<unsigned char> bytes(std::size_t(frames) * 2);
   std::vector<std::size_t> reads;
-  for (std::size_t n; (n = stream.read(bytes.data(), std::size_t(frames))) > 0 && reads.size() < 10;) reads.push_back(n);
+  for (std::size_t n; (n = stream.read(bytes.data(), std::size_t(frames))) > 0 && reads.size() < 10;)
+    reads.push_back(n);
   const std::size_t block = WaveStream::blockBytes / 2;
   EXPECT_EQ(reads, (std::vector<std::size_t>{block, block, 100}));
 
