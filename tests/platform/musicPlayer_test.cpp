@@ -1,6 +1,7 @@
 // The SDL music player on SDL's dummy audio driver, which calls the player for sound at the pace of a
 // real device and plays it nowhere: what the player reports, and when, for a stop, a replaced file, a
-// file that breaks off under it, and files it refuses or hands to SDL's decoder.
+// file that breaks off under it, and files it refuses or hands to SDL's decoder; and on its disk
+// driver, what comes out.
 #include "platform/musicPlayer.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +85,44 @@ TEST_F(SdlMusicPlayerTest, ReportsAStoppedOrReplacedPlayOnceOnTheUiThread) {
   runQueued();
   EXPECT_EQ(seen, (std::vector<MusicMode>{MusicMode::stopped, MusicMode::stopped}));
   EXPECT_TRUE(onUiThread);
+}
+
+// SDL's disk driver writes what the device would play into a file, at the pace of a real device: the
+// tune must come out from its first frame, whole, and round again with not a frame lost or doubled.
+TEST(SdlMusicPlayerOnDisk, PlaysTheTuneWholeAndGoesRoundWithoutASeam) {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  if (driver && std::string(driver) != "disk") GTEST_SKIP() << "SDL_AUDIODRIVER chooses " << driver;
+  TempProgramFolder folder;
+  ScopedEnv output("SDL_DISKAUDIOFILE", folder.path("played.raw").c_str());
+  // Samples 1 to 3000 at 22050 Hz, mono: silence (0) is never one of them.
+  constexpr int frames = 3000;
+  std::string sound;
+  for (int i = 1; i <= frames; ++i) sound += le16(unsigned(i));
+  folder.write("menu.wav", riff({fmtChunk(1, 1, 22050, 16), dataChunk(sound)}));
+
+  auto player = platform::makeSdlMusicPlayer("disk");
+  std::string error;
+  if (!player->open(folder.path("menu.wav"), error)) GTEST_SKIP() << "no disk audio here: " << error;
+  ASSERT_TRUE(player->play(error)) << error;
+  // The samples since the first one that is not silence, up to the next silence.
+  auto played = [&] {
+    std::vector<int> run;
+    const std::string raw = folder.exists("played.raw") ? folder.read("played.raw") : "";
+    for (std::size_t i = 0; i + 1 < raw.size(); i += 2) {
+      const int v = static_cast<unsigned char>(raw[i]) | static_cast<unsigned char>(raw[i + 1]) << 8;
+      if (v != 0)
+        run.push_back(v);
+      else if (!run.empty())
+        break;
+    }
+    return run;
+  };
+  ASSERT_TRUE(waitFor([&] { return played().size() >= 3 * frames; })) << "played " << played().size() << " samples";
+  player->stop();
+  const std::vector<int> run = played();
+  std::size_t wrong = 0;
+  while (wrong < run.size() && run[wrong] == int(wrong % frames) + 1) ++wrong;
+  EXPECT_EQ(wrong, run.size()) << "sample " << wrong << " is " << run[wrong];
 }
 
 TEST_F(SdlMusicPlayerTest, AFileThatBreaksOffWhilePlayingEndsThePlayByItself) {
