@@ -3,8 +3,9 @@
 #include <memory>
 #include <string>
 
-// The menu's music player: one wave file, played over and over. The real one plays through SDL2_mixer;
-// tests install one of their own that records what it was asked and can be told to fail.
+// The menu's music player: one wave file, played over and over. The real one streams it from the file
+// through SDL's audio device; tests install one of their own that records what it was asked and can
+// be told to fail.
 #include "platform/scopedInstall.h"
 
 namespace platform {
@@ -42,10 +43,10 @@ class MusicPlayer {
   std::function<void()> finished_;
 };
 
-// The SDL2_mixer player. audioDriver, when not empty, chooses SDL's audio driver ("dummy" or "disk" on
+// The SDL player. audioDriver, when not empty, chooses SDL's audio driver ("dummy" or "disk" on
 // a machine without sound card); otherwise SDL picks one, or takes SDL_AUDIODRIVER from the environment.
-// Its end-of-play notifications are handed to the Qt event loop of the application, as SDL reports them
-// on its audio thread.
+// Its end-of-play notifications are handed to the Qt event loop of the application, as the tune's end
+// is found on SDL's audio thread.
 std::unique_ptr<MusicPlayer> makeSdlMusicPlayer(std::string audioDriver = {});
 
 // The player in use. Until one is installed this is an SDL player created on first use.

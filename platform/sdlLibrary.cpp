@@ -11,8 +11,7 @@ void* sdlLibrary(std::string& error) {
   };
   static const Loaded loaded = [] {
     Loaded l;
-    // Global, so that libraries loaded after it (the mixer) find its symbols.
-    l.library = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
+    l.library = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW);
     if (!l.library) {
       const char* why = ::dlerror();
       l.why = why ? why : "unknown reason";

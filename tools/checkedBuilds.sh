@@ -22,7 +22,7 @@ configure_tsan_build() {
 }
 
 # The test executables of the thread-checked build.
-TSAN_TARGETS=(lobbyTransport_test lobbyOutbox_test)
+TSAN_TARGETS=(lobbyTransport_test lobbyOutbox_test musicPlayer_test)
 
 # What the sanitizers do when they find something, and what they leave alone: the suppression files
 # name system libraries only.

@@ -7,7 +7,7 @@ set -euo pipefail
 VARNIX_PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev
-  libsdl2-dev libsdl2-mixer-dev
+  libsdl2-dev
   libxrandr-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils openbox

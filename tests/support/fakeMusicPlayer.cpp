@@ -37,7 +37,7 @@ void FakeMusicPlayer::stop() {
   if (mode_ == MusicMode::notOpen) return;
   const bool wasPlaying = mode_ == MusicMode::playing;
   mode_ = MusicMode::stopped;
-  // The real mixer reports a halted tune as finished too; the handler must see the stop in mode().
+  // The real player reports a stopped tune as finished too; the handler must see the stop in mode().
   if (wasPlaying) notifyFinished();
 }
 
