@@ -13,6 +13,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QWindow>
+#include <cstdlib>
 
 namespace {
 QPointer<QWidget> ownerWindow;
@@ -24,6 +25,17 @@ bool (*skinWindow)(QWidget*) = nullptr;
 QHash<int, QMargins>& knownFrames() {
   static QHash<int, QMargins> frames;
   return frames;
+}
+
+// The frame Qt reports, when it is one: the difference between the window manager's frame and what Qt
+// believes the window's size is. A size that X reports late (a window's first 100x30, arriving after
+// its real size) makes the right and bottom sides as wide as the difference, and the window would be
+// centred for a size it does not have. Window managers draw their side borders alike and no border
+// that wide.
+QMargins reportedFrame(const QWindow* w) {
+  if (!w) return {};
+  const QMargins m = w->frameMargins();
+  return isPlausibleFrame(m) ? m : QMargins();
 }
 
 // Sets the rule on the window's controls before the window is first laid out (Polish) and before
@@ -57,6 +69,13 @@ class HiddenKeepPlace : public QObject {
 };
 
 }  // namespace
+
+bool isPlausibleFrame(const QMargins& m) {
+  constexpr int widest = 64;
+  const auto within = [](int side) { return side >= 0 && side <= widest; };
+  return within(m.left()) && within(m.top()) && within(m.right()) && within(m.bottom()) &&
+         std::abs(m.right() - m.left()) <= 8;
+}
 
 void keepPlacesOfHiddenControls(QWidget* window) {
   window->installEventFilter(new HiddenKeepPlace(window));
@@ -110,8 +129,8 @@ QScreen* MenuDialog::targetScreen() const {
 QSize MenuDialog::expectedFrameSize() const {
   QMargins frame;
   const QWindow* w = windowHandle();
-  if (w && !w->frameMargins().isNull()) {
-    frame = w->frameMargins();
+  if (const QMargins reported = reportedFrame(w); !reported.isNull()) {
+    frame = reported;
   } else {
     frame = knownFrames().value(static_cast<int>(windowFlags()));
   }
@@ -221,7 +240,7 @@ void MenuDialog::resizeEvent(QResizeEvent* event) {
 void MenuDialog::followFrame() {
   if (!settling_ || !isVisible()) return;
   const QWindow* w = windowHandle();
-  const QMargins frame = w ? w->frameMargins() : QMargins();
+  const QMargins frame = reportedFrame(w);
   if (!frame.isNull()) knownFrames().insert(static_cast<int>(windowFlags()), frame);
   // The window manager's frame, or a late size, arrived after the window was placed: place it again
   // for what it really is. Placed before the frame was known, the window may also sit where its client

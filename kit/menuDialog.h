@@ -1,5 +1,11 @@
 #pragma once
 #include <QDialog>
+#include <QMargins>
+
+// Whether margins Qt reports around a window can be a window manager's frame: none of its sides wider
+// than a border or title bar is, the two side borders alike. A size the window system reports late
+// gives margins as wide as the difference on the right and at the bottom.
+bool isPlausibleFrame(const QMargins& m);
 
 // The base of every dialog of the menu: created once at start-up and kept for the whole run, opened
 // modally by its opening routine, closed by its buttons or Esc.

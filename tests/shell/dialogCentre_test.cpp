@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "kit/menuDialog.h"
 #include "multiplayer/ip.h"
 #include "multiplayer/multiplayer_lobby.h"
 #include "multiplayer/multiplayer_serverCreate.h"
@@ -106,3 +107,26 @@ INSTANTIATE_TEST_SUITE_P(
     printName);
 
 }  // namespace
+
+// Margins from a size X reported late are no frame: taken for one, they centred the exit question as
+// if it were 220 px wider and 56 px taller than it is.
+TEST(DialogFrame, OnlyMarginsAWindowManagerCouldDrawCountAsItsFrame) {
+  struct Case {
+    QMargins margins;  // left, top, right, bottom
+    bool frame;
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 0}, true},      // no frame at all
+      {{1, 24, 1, 1}, true},     // openbox
+      {{4, 28, 4, 4}, true},     // xfwm4
+      {{10, 37, 10, 10}, true},  // mutter, with its shadow
+      {{5, 30, 220, 56}, false},  // a first 100x30 reported after the real size
+      {{5, 30, 25, 4}, false},    // the same, late in width only
+      {{-3, 24, -3, 1}, false},   // a frame larger than the window
+      {{2, 90, 2, 2}, false},     // no title bar is that tall
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isPlausibleFrame(c.margins), c.frame) << c.margins.left() << "," << c.margins.top() << ","
+                                                     << c.margins.right() << "," << c.margins.bottom();
+  }
+}
