@@ -260,14 +260,15 @@ TEST_F(Lobby, HostAdmitsAJoinerMirrorsItAndStartsTheGameForIt) {
 
   peer->clear();
   peer->send("vx_playerWantPlayInfo");
-  ASSERT_TRUE(peer->waitGot("vx_mapLimitScore 500"));
-  // Each line has a connection of its own, so only the lines of one block keep their order on arrival.
-  std::vector<std::string> state = peer->lines();
+  // Each line has a connection of its own, so only the lines of one block keep their order on arrival:
+  // the last line sent may be handled before the others.
   std::vector<std::string> expected = {
       "vx_playerSlotRefresh hoster,10,20,30,1,2,0,0", "vx_playerSlotRefresh bob,40,50,60,2,3,1,0",
       "vx_playerSlotOtherRefresh 2,1", "vx_playerSlotOtherRefresh 3,1", "vx_playerSlotOtherRefresh 4,1",
       "vx_playerSlotOtherRefresh 5,1", "vx_playerSlotOtherRefresh 6,1", "vx_playerSlotOtherRefresh 7,1",
       "vx_mapChanged 2", "vx_mapBotLevelChanged 0", "vx_mapLimitTime 15", "vx_mapLimitScore 500"};
+  ASSERT_TRUE(waitFor([&] { return peer->lines().size() >= expected.size(); })) << peer->lines().size();
+  std::vector<std::string> state = peer->lines();
   std::sort(state.begin(), state.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(state, expected);
@@ -306,6 +307,7 @@ TEST_F(Lobby, HostAdmitsAJoinerMirrorsItAndStartsTheGameForIt) {
   peer->clear();
   lobbyWindow.BTN_createSession->click();
   ASSERT_TRUE(peer->waitGot("vx_conenctToRunningGame"));
+  ASSERT_TRUE(waitFor([&] { return peer->lines().size() >= 2; }));
   EXPECT_EQ(peer->lines(), (std::vector<std::string>{"vx_svLoading", "vx_conenctToRunningGame"}));
   ASSERT_EQ(launches.size(), 1u);
   const std::vector<std::string> args = launches[0].args;
