@@ -301,8 +301,9 @@ TEST_F(Lobby, HostAdmitsAJoinerMirrorsItAndStartsTheGameForIt) {
   EXPECT_FALSE(lobbyWindow.BTN_createSession->isEnabled());
   peer->send("vx_playerReady 2");
   ASSERT_TRUE(peer->waitGot("vx_playerReady 2"));
+  // The button follows the lobby's state, the row its shown effects: each in its own turn.
   ASSERT_TRUE(waitFor([&] { return lobbyWindow.BTN_createSession->isEnabled(); }));
-  EXPECT_TRUE(lobbyWindow.rows[1]->CBX_ready->isChecked());
+  EXPECT_TRUE(waitFor([&] { return lobbyWindow.rows[1]->CBX_ready->isChecked(); }));
 
   peer->clear();
   lobbyWindow.BTN_createSession->click();
