@@ -33,12 +33,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/fileOps.h"
 #include "settings/iniParse.h"
 
 extern char** environ;
@@ -151,11 +151,6 @@ Quartiles pairQuartiles(const std::vector<double>& ours, const std::vector<doubl
   return {at(1), at(2), at(3)};
 }
 
-std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void writeFile(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
@@ -246,7 +241,7 @@ int main(int argc, char** argv) {
     // The yardstick finds its files beside itself, as the menu does.
     std::filesystem::copy_file(baseline, c.baseline());
     if (!c.music) {
-      std::string ini = readFile(c.folder / "menu.ini");
+      std::string ini = platform::readWholeFile((c.folder / "menu.ini").string()).bytes;
       const size_t at = ini.find("noMusic=0");
       if (at == std::string::npos) {
         std::fprintf(stderr, "the program folder's menu.ini has no noMusic=0 line to turn\n");

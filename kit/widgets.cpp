@@ -100,6 +100,10 @@ void BackgroundPicture::resizeEvent(QResizeEvent* event) {
   pending_.scaleTo(size());
 }
 
+QRect PictureBox::pictureRoom() const {
+  return contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+}
+
 void PictureBox::paintEvent(QPaintEvent* event) {
   const QPixmap shown = pixmap();
   if (isEnabled() || shown.isNull()) {
@@ -108,7 +112,7 @@ void PictureBox::paintEvent(QPaintEvent* event) {
   }
   QPainter painter(this);
   drawFrame(&painter);
-  const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  const QRect room = pictureRoom();
   if (hasScaledContents()) {
     painter.drawPixmap(room, shown);
     return;
@@ -131,5 +135,5 @@ void BackgroundPicture::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   drawFrame(&painter);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawPixmap(contentsRect().adjusted(margin(), margin(), -margin(), -margin()), shown);
+  painter.drawPixmap(pictureRoom(), shown);
 }

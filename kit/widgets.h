@@ -40,6 +40,8 @@ class PictureBox : public QLabel {
   using QLabel::QLabel;
 
  protected:
+  // Where the picture goes: inside the frame and the margin.
+  QRect pictureRoom() const;
   void paintEvent(QPaintEvent* event) override;
 };
 

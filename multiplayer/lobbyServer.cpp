@@ -1,6 +1,5 @@
 #include "multiplayer/lobbyServer.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -292,8 +291,7 @@ class CommandListener {
         continue;
       }
       armListening();
-      char text[INET_ADDRSTRLEN] = "";
-      ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+      std::string sender = plainAddress(reinterpret_cast<const sockaddr*>(&peer));
       auto conn = std::make_shared<Served>();
       conn->fd = d;
       conn->lastBytesMs = nowMs();
@@ -302,7 +300,7 @@ class CommandListener {
         serving_.push_back(conn);
         ++active_;
       }
-      return {Kind::connection, [this, conn, sender = std::string(text)] { serveOne(*conn, sender); }};
+      return {Kind::connection, [this, conn, sender = std::move(sender)] { serveOne(*conn, sender); }};
     }
   }
 

@@ -168,16 +168,16 @@ class DecodedTune : public Tune {
   }
   bool load(const std::string& path, std::string& error) {
     SDL_RWops* file = sdl().RWFromFile(path.c_str(), "rb");
-    SDL_AudioSpec spec{};
-    if (!file || !sdl().LoadWAV_RW(file, 1, &spec, &sound_, &bytes_)) {
+    SDL_AudioSpec decoded{};
+    if (!file || !sdl().LoadWAV_RW(file, 1, &decoded, &sound_, &bytes_)) {
       error = sdl().GetError();
       sound_ = nullptr;
       return false;
     }
-    format = spec.format;
-    channels = spec.channels;
-    rate = spec.freq;
-    frameBytes_ = SDL_AUDIO_BITSIZE(spec.format) / 8 * std::max<std::size_t>(spec.channels, 1);
+    format = decoded.format;
+    channels = decoded.channels;
+    rate = decoded.freq;
+    frameBytes_ = SDL_AUDIO_BITSIZE(decoded.format) / 8 * std::max<std::size_t>(decoded.channels, 1);
     bytes_ -= static_cast<Uint32>(bytes_ % frameBytes_);
     if (bytes_ == 0) {
       error = "the wave file holds no sound";
@@ -234,7 +234,7 @@ class SdlMusicPlayer : public MusicPlayer {
     std::unique_ptr<Tune> tune = load(wavPath, error);
     if (!tune || !openDevice(*tune, error)) return false;
     SDL_AudioStream* converter = sdl().NewAudioStream(tune->format, static_cast<Uint8>(tune->channels), tune->rate,
-                                                      deviceSpec_.format, deviceSpec_.channels, deviceSpec_.freq);
+                                                      deviceFormat_.format, deviceFormat_.channels, deviceFormat_.freq);
     if (!converter) {
       error = sdl().GetError();
       return false;
@@ -338,7 +338,7 @@ class SdlMusicPlayer : public MusicPlayer {
     want.callback = &SdlMusicPlayer::fill;
     want.userdata = this;
     // The device starts paused: nothing reads the tune before play.
-    device_ = sdl().OpenAudioDevice(nullptr, 0, &want, &deviceSpec_, SDL_AUDIO_ALLOW_ANY_CHANGE);
+    device_ = sdl().OpenAudioDevice(nullptr, 0, &want, &deviceFormat_, SDL_AUDIO_ALLOW_ANY_CHANGE);
     if (!device_) {
       error = sdl().GetError();
       return false;
@@ -372,7 +372,7 @@ class SdlMusicPlayer : public MusicPlayer {
       done = std::max(0, sdl().AudioStreamGet(converter_, out, length));
       if (broke) endByItself();
     }
-    if (done < length) std::memset(out + done, deviceSpec_.silence, static_cast<std::size_t>(length - done));
+    if (done < length) std::memset(out + done, deviceFormat_.silence, static_cast<std::size_t>(length - done));
   }
 
   // The file broke off or the device went away: the play ends, and that is reported once.
@@ -449,7 +449,7 @@ class SdlMusicPlayer : public MusicPlayer {
   std::string driver_;
   bool sdlAudioUp_ = false;
   SDL_AudioDeviceID device_ = 0;
-  SDL_AudioSpec deviceSpec_{};
+  SDL_AudioSpec deviceFormat_{};
   MusicMode mode_ = MusicMode::notOpen;
   // Shared with the audio thread, under the device's lock.
   std::unique_ptr<Tune> tune_;
