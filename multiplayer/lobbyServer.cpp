@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -47,15 +48,19 @@ int pollMs(Clock::duration d) {
   return static_cast<int>(std::min<std::int64_t>(ms, 1 << 30));
 }
 
-// A connection being served, as the other threads see it: when it last brought bytes, whether its
-// lines are being handled, and whether it was told to give way. The descriptor is closed only under
-// the listener's lock, after the connection has left the listener's list, so a descriptor the
-// listener shuts down is always still this connection's.
+// A connection being served, as the other threads see it: who sent it, when it last brought bytes,
+// whether its lines are being handled, whether it was told to give way, and whether it has read all
+// that had come. The descriptor is closed only under the listener's lock, after the connection has
+// left the listener's list, so a descriptor the listener shuts down is always still this connection's.
 struct Served {
   int fd = -1;
+  std::string sender;
   std::atomic<std::int64_t> lastBytesMs{0};
   std::atomic<bool> handling{false};
   std::atomic<bool> displaced{false};
+  // Under the listener's lock: nothing is left unread or unhandled of what had come. A connection is
+  // handed over with its first bytes there, so it starts with something to read.
+  bool caughtUp = false;
 };
 
 // Reads what has come on the connection and hands its complete lines to the handler. False when the
@@ -68,68 +73,6 @@ Read readLines(int fd, LineSplitter& splitter, std::vector<std::string>& lines) 
   if (n == 0) return Read::ended;  // the sender has closed: its message is complete
   if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Read::nothing : Read::ended;
   return splitter.feed(std::string_view(buffer, static_cast<size_t>(n)), lines) ? Read::more : Read::ended;
-}
-
-// One accepted connection, served on the calling thread, which alone reads its descriptor and does
-// nothing but cut lines and call the handler. The connection ends when the sender closes it, a line
-// is too long, it stays silent too long or keeps us waiting too long in all, it is displaced, or the
-// server stops (`stopFd` becomes readable once `stopping` is set). Whatever it sent before it is let
-// go is read and handled first: a line that came is never dropped unread, and closing with bytes
-// unread would also reset the sender's connection.
-void serveConnection(Served& conn, const std::string& sender, const LineHandler& handler,
-                     const ServerBounds& bounds, const std::atomic<bool>& stopping, int stopFd) {
-  LineSplitter splitter;
-  std::vector<std::string> lines;
-  auto handle = [&] {
-    for (const std::string& line : lines) {
-      if (stopping) break;
-      handler(sender, line);
-    }
-    lines.clear();
-  };
-  const Clock::duration idleFor = std::chrono::milliseconds(bounds.idleMs);
-  const Clock::duration maxWait = std::chrono::milliseconds(bounds.maxWaitMs);
-  Clock::time_point lastRead = Clock::now();
-  // The time spent waiting for this sender, handling left out: a sender is not to blame for a slow
-  // handler, but every moment we wait on it is its own.
-  Clock::duration waited{};
-  Clock::time_point waitingSince = lastRead;
-  // The system hands a connection over once its first bytes are there, so they are read at once.
-  bool first = true;
-  while (!stopping && !conn.displaced) {
-    if (!first) {
-      const Clock::time_point now = Clock::now();
-      const Clock::duration left = std::min(lastRead + idleFor - now, maxWait - waited - (now - waitingSince));
-      pollfd p[2] = {{conn.fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
-      const int ready = ::poll(p, 2, pollMs(left));
-      if (ready < 0 && errno != EINTR) return;
-      if (ready <= 0 || p[0].revents == 0) {
-        // Time is up, or the server is stopping (the loop sees that).
-        const Clock::time_point then = Clock::now();
-        if (then - lastRead >= idleFor) return;
-        if (waited + (then - waitingSince) >= maxWait) return;
-        continue;
-      }
-    }
-    first = false;
-    waited += Clock::now() - waitingSince;
-    conn.handling = true;
-    conn.lastBytesMs = nowMs();
-    const Read r = readLines(conn.fd, splitter, lines);
-    if (r != Read::nothing) lastRead = Clock::now();
-    handle();
-    conn.lastBytesMs = nowMs();
-    conn.handling = false;
-    waitingSince = Clock::now();
-    if (r == Read::ended) return;
-    if (waited >= maxWait) return;
-  }
-  // Told to give way: what it sent meanwhile still counts.
-  while (!stopping) {
-    const Read r = readLines(conn.fd, splitter, lines);
-    handle();
-    if (r != Read::more) return;
-  }
 }
 
 }  // namespace
@@ -220,6 +163,7 @@ class CommandListener {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
     }
+    turn_.notify_all();
     // Ends the wait of every spare thread and of every connection waiting for bytes.
     (void)::eventfd_write(stopFd_, 1);
     threads_.stop();
@@ -290,17 +234,19 @@ class CommandListener {
         armListening();
         continue;
       }
-      armListening();
-      std::string sender = plainAddress(reinterpret_cast<const sockaddr*>(&peer));
       auto conn = std::make_shared<Served>();
       conn->fd = d;
+      conn->sender = plainAddress(reinterpret_cast<const sockaddr*>(&peer));
       conn->lastBytesMs = nowMs();
       {
         std::lock_guard<std::mutex> lock(mutex_);
         serving_.push_back(conn);
         ++active_;
       }
-      return {Kind::connection, [this, conn, sender = std::move(sender)] { serveOne(*conn, sender); }};
+      // Only now may another thread take the next one in: the list keeps the order they came in,
+      // which is the order a sender's connections are handled in.
+      armListening();
+      return {Kind::connection, [this, conn] { serveOne(*conn); }};
     }
   }
 
@@ -315,17 +261,116 @@ class CommandListener {
 
   // On the thread that took the connection in: from its first bytes to its end. A listener that
   // stopped accepting for want of a place starts again.
-  void serveOne(Served& conn, const std::string& sender) {
-    serveConnection(conn, sender, handler_, bounds_, stopping_, stopFd_);
+  void serveOne(Served& conn) {
+    serve(conn);
     std::lock_guard<std::mutex> lock(mutex_);
     std::erase_if(serving_, [&](const std::shared_ptr<Served>& c) { return c.get() == &conn; });
     ::close(conn.fd);
     --active_;
     ++served_;
+    if (turnWaiters_ > 0) turn_.notify_all();
     if (paused_) {
       paused_ = false;
       armListening();
     }
+  }
+
+  // Reads the connection, which this thread alone reads, and hands its complete lines to the handler.
+  // The connection ends when the sender closes it, a line is too long, it stays silent too long or
+  // keeps us waiting too long in all, it is displaced, or the server stops (`stopFd_` becomes readable
+  // once `stopping_` is set). Whatever it sent before it is let go is read and handled first: a line
+  // that came is never dropped unread, and closing with bytes unread would also reset the sender's
+  // connection.
+  void serve(Served& conn) {
+    LineSplitter splitter;
+    std::vector<std::string> lines;
+    bool hadTurn = false;
+    auto handle = [&] {
+      if (lines.empty()) return;
+      if (!hadTurn) {
+        awaitTurn(conn);
+        hadTurn = true;
+      }
+      for (const std::string& line : lines) {
+        if (stopping_) break;
+        handler_(conn.sender, line);
+      }
+      lines.clear();
+    };
+    const Clock::duration idleFor = std::chrono::milliseconds(bounds_.idleMs);
+    const Clock::duration maxWait = std::chrono::milliseconds(bounds_.maxWaitMs);
+    Clock::time_point lastRead = Clock::now();
+    // The time spent waiting for this sender, handling left out: a sender is not to blame for a slow
+    // handler, but every moment we wait on it is its own.
+    Clock::duration waited{};
+    Clock::time_point waitingSince = lastRead;
+    // Read again without waiting while the last read found bytes: the system hands a connection over
+    // once its first bytes are there, and a read that finds nothing tells that all that came is in.
+    bool readNow = true;
+    while (!stopping_ && !conn.displaced) {
+      if (!readNow) {
+        const Clock::time_point now = Clock::now();
+        const Clock::duration left = std::min(lastRead + idleFor - now, maxWait - waited - (now - waitingSince));
+        pollfd p[2] = {{conn.fd, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+        const int ready = ::poll(p, 2, pollMs(left));
+        if (ready < 0 && errno != EINTR) return;
+        if (ready <= 0 || p[0].revents == 0) {
+          // Time is up, or the server is stopping (the loop sees that).
+          const Clock::time_point then = Clock::now();
+          if (then - lastRead >= idleFor) return;
+          if (waited + (then - waitingSince) >= maxWait) return;
+          continue;
+        }
+        setCaughtUp(conn, false);
+      }
+      waited += Clock::now() - waitingSince;
+      conn.handling = true;
+      conn.lastBytesMs = nowMs();
+      const Read r = readLines(conn.fd, splitter, lines);
+      if (r != Read::nothing) lastRead = Clock::now();
+      handle();
+      conn.lastBytesMs = nowMs();
+      conn.handling = false;
+      waitingSince = Clock::now();
+      if (r == Read::ended) return;
+      if (waited >= maxWait) return;
+      readNow = r == Read::more;
+      if (!readNow) setCaughtUp(conn, true);
+    }
+    // Told to give way: what it sent meanwhile still counts.
+    while (!stopping_) {
+      const Read r = readLines(conn.fd, splitter, lines);
+      handle();
+      if (r != Read::more) return;
+    }
+  }
+
+  // A sender may send each line on a connection of its own, one after the other, and its lines are
+  // to be handled in the order it sent them, whichever thread takes each connection in. So a
+  // connection's first lines wait until each of the same sender's connections taken in before it has
+  // handled all that had come on it (or has ended). One that waits for bytes holds up nobody: a
+  // trickler does not make its sender's next message wait. While waiting, the connection counts as
+  // being handled, so it is not the one to give way for a newcomer.
+  void awaitTurn(const Served& conn) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto turnCome = [&] {
+      if (stopping_) return true;
+      for (const auto& c : serving_) {
+        if (c.get() == &conn) return true;
+        if (c->sender == conn.sender && !c->caughtUp) return false;
+      }
+      return true;
+    };
+    if (turnCome()) return;
+    ++turnWaiters_;
+    turn_.wait(lock, turnCome);
+    --turnWaiters_;
+  }
+
+  void setCaughtUp(Served& conn, bool caughtUp) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    conn.caughtUp = caughtUp;
+    if (caughtUp && turnWaiters_ > 0) turn_.notify_all();
   }
 
   // Under the lock. Of the connections waiting for bytes, the one whose last bytes came longest ago
@@ -356,7 +401,9 @@ class CommandListener {
   std::atomic<int> active_{0};   // connections held: being served
   std::atomic<long> served_{0};  // connections served to their end, since the server was made
   std::mutex mutex_;
-  std::vector<std::shared_ptr<Served>> serving_;  // being served now
+  std::vector<std::shared_ptr<Served>> serving_;  // being served now, in the order taken in
+  std::condition_variable turn_;  // a connection has caught up or ended, or the server is stopping
+  int turnWaiters_ = 0;           // connections waiting for their turn
   bool paused_ = false;  // not accepting for want of a place: the socket is left unarmed
   // Last of the members: its threads, which reach the ones above, are gone before those are.
   ConnectionThreads threads_;

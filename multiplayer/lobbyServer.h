@@ -21,8 +21,9 @@ inline constexpr int kIdleTimeoutMs = 5000;
 inline constexpr int kMaxWaitMs = 10000;
 inline constexpr int kMaxConnections = 64;
 
-// Called on a connection thread for each line, in the order of the connection's lines, with the
-// sender's plain address. It must not touch a widget or the settings file.
+// Called on a connection thread for each line, with the sender's plain address: a connection's lines in
+// their order, and a sender's connections one after the other in the order they came. It must not
+// touch a widget or the settings file.
 using LineHandler = std::function<void(const std::string& sender, const std::string& line)>;
 
 struct ServerBounds {

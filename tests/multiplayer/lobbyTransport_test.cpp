@@ -374,11 +374,15 @@ TEST(CommandServerBounds, WhenEveryPlaceHoldsALineBeingHandledTheNewcomerWaitsFo
       },
       ServerBounds{places, 30000});
   ASSERT_TRUE(server.start(Endpoint{0, "127.0.0.1"}));
+  // Each from an address of its own: one sender's lines are handled one after the other.
   std::vector<std::unique_ptr<RawClient>> busy;
+  std::vector<std::string> expected;
   for (int i = 0; i < places; ++i) {
+    const std::string from = "127.0.1." + std::to_string(i + 1);
     busy.push_back(std::make_unique<RawClient>());
-    ASSERT_TRUE(busy.back()->connectTo(server.port()));
+    ASSERT_TRUE(busy.back()->connectTo(server.port(), from.c_str()));
     busy.back()->write("vx_busy\r\n");
+    expected.push_back(from + " vx_busy");
   }
   ASSERT_TRUE(waitFor([&] { return gate.waiting == places; }));
 
@@ -397,10 +401,10 @@ TEST(CommandServerBounds, WhenEveryPlaceHoldsALineBeingHandledTheNewcomerWaitsFo
   EXPECT_TRUE(waitFor([&] { return server.activeConnections() == 0; }));
   // Once the gate is open, the newcomer may take the first place given up while the others are still
   // recording their lines: what arrives is checked, not in which order the threads got there.
-  std::vector<std::string> expected(places, "127.0.0.2 vx_busy");
   expected.push_back("127.0.0.3 vx_extra");
   std::vector<std::string> seen = rec.seen();
   std::sort(seen.begin(), seen.end());
+  std::sort(expected.begin(), expected.end());
   EXPECT_EQ(seen, expected);
 }
 
@@ -475,6 +479,40 @@ TEST(CommandServerBounds, ATricklerIsEndedAfterItsWaitInAllWhileSlowHandlingIsNo
   EXPECT_TRUE(waitFor([&] { return rec.seen().size() == 4; }));
   EXPECT_EQ(rec.seen(), (std::vector<std::string>{"127.0.0.2 vx_slow 1", "127.0.0.2 vx_slow 2", "127.0.0.2 vx_slow 3",
                                                    "127.0.0.2 vx_slow 4"}));
+}
+
+// A sender may put each line on a connection of its own; whichever threads take them in, its lines
+// are handled in the order it sent them. That holds no one else up: not another sender while the
+// first one's line is handled slowly, and not the sender itself when an earlier connection of its own
+// has fallen silent half-way through a line.
+TEST(CommandServer, OneSendersLinesOnConnectionsOfTheirOwnAreHandledInTheOrderSent) {
+  Recorder rec;
+  const LineHandler record = rec.handler();
+  CommandServer server(
+      [&](const std::string& sender, const std::string& line) {
+        if (line.rfind("vx_slow", 0) == 0) QThread::msleep(300);
+        record(sender, line);
+      },
+      ServerBounds{kMaxConnections, 30000, 60000});
+  ASSERT_TRUE(server.start(Endpoint{0, "127.0.0.1"}));
+  const Endpoint bob{server.port(), "127.0.0.2", 1000};
+  const Endpoint cat{server.port(), "127.0.0.3", 1000};
+  for (const char* line : {"vx_slow 1", "vx_2", "vx_3", "vx_4"}) ASSERT_TRUE(sendToPeer(bob, "127.0.0.1", line));
+  ASSERT_TRUE(sendToPeer(cat, "127.0.0.1", "vx_other"));
+  ASSERT_TRUE(waitFor([&] { return rec.seen().size() == 5; }));
+  EXPECT_EQ(rec.seen(), (std::vector<std::string>{"127.0.0.3 vx_other", "127.0.0.2 vx_slow 1", "127.0.0.2 vx_2",
+                                                   "127.0.0.2 vx_3", "127.0.0.2 vx_4"}));
+
+  rec.clear();
+  RawClient trickler;
+  ASSERT_TRUE(trickler.connectTo(server.port(), "127.0.0.2"));
+  trickler.write("vx_half");
+  ASSERT_TRUE(waitFor([&] { return server.activeConnections() == 1; }));
+  ASSERT_TRUE(sendToPeer(bob, "127.0.0.1", "vx_5"));
+  EXPECT_TRUE(waitFor([&] { return rec.seen().size() == 1; }));
+  trickler.write(" done\r\n");
+  EXPECT_TRUE(waitFor([&] { return rec.seen().size() == 2; }));
+  EXPECT_EQ(rec.seen(), (std::vector<std::string>{"127.0.0.2 vx_5", "127.0.0.2 vx_half done"}));
 }
 
 // ---- The connection threads ----
