@@ -8,7 +8,10 @@
 //     the splash shows: with the splash the menu's 29 windows, stepped as the menu steps them (one
 //     step as the splash is up, two for the main window, one for each dialog but the last);
 //   - the main window covering the screen as the menu's does (a maximised window stays small without
-//     a window manager), its first frame reported through the same code as the menu's;
+//     a window manager), its first frame reported through the same code as the menu's, showing
+//     menu/menuBack_000.bmp (the returning and the new player's background) stretched over the room
+//     between its menu and its status bar: decoded on a worker while the dialogs are made and stretched
+//     there once the room's size is known, so that a paint only copies it;
 //   - when varnix.ini names no profile that exists, the first start: the profile dialog (a list and
 //     its buttons) opens over the main window, modal, as the menu's does;
 //   - once the first frame is out, music/menu.wav plays over and over, unless menu.ini says noMusic=1
@@ -24,6 +27,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +47,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <vector>
 
 #include <SDL.h>
@@ -98,6 +104,50 @@ class Splash : public QWidget {
 
  private:
   QPixmap picture_;
+};
+
+// The main window's background: the picture is read and decoded on a worker, which then waits for the
+// room's size (known once the window is laid out, at its showing) and stretches it to that size, with
+// the same smooth filter as the menu's. Only the stretched copy is kept.
+class Background : public QWidget {
+ public:
+  explicit Background(const QString& file) {
+    std::future<QSize> room = room_.get_future();
+    picture_ = std::async(std::launch::async, [file, room = std::move(room)]() mutable {
+      QImage image;
+      if (!QImageReader(file).read(&image)) return QImage();
+      const QSize size = room.get();
+      if (size == image.size() || size.isEmpty()) return image;
+      QImage stretched(size, QImage::Format_RGB32);
+      QPainter p(&stretched);
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
+      p.drawImage(stretched.rect(), image);
+      return stretched;
+    });
+  }
+  ~Background() override {
+    if (!roomGiven_) room_.set_value(QSize());
+    if (picture_.valid()) picture_.wait();
+  }
+
+ protected:
+  void showEvent(QShowEvent*) override {
+    if (!roomGiven_) room_.set_value(size());
+    roomGiven_ = true;
+  }
+  void paintEvent(QPaintEvent* event) override {
+    if (picture_.valid()) shown_ = QPixmap::fromImage(picture_.get());
+    QPainter p(this);
+    p.setClipRegion(event->region());
+    if (shown_.size() == size()) p.drawPixmap(0, 0, shown_);
+    else p.drawPixmap(rect(), shown_);
+  }
+
+ private:
+  std::promise<QSize> room_;
+  bool roomGiven_ = false;
+  std::future<QImage> picture_;
+  QPixmap shown_;
 };
 
 // Whether section of an INI file's text holds the line key=value, as written.
@@ -265,6 +315,7 @@ int main(int argc, char** argv) {
     QMenu* menu = w.menuBar()->addMenu(m);
     for (int i = 0; i < 4; ++i) menu->addAction(QString("Item %1").arg(i));
   }
+  w.setCentralWidget(new Background(folder + "menu/menuBack_000.bmp"));
   w.statusBar()->addWidget(new QLabel("user: "), 1);
   w.statusBar()->addPermanentWidget(new QLabel("v.:0.1.0.0"));
   stepDone();
