@@ -1,11 +1,12 @@
 // Start-up time (process start to the main window's first frame on the display) and peak memory of the
 // menu, each as a ratio to the yardstick program built beside it (baselineMenu: the same splash, bar,
-// windows, window size and tune in plain Qt), both run the same way in the same run.
+// windows, background, window size and tune in plain Qt), both run the same way in the same run.
 //   startupBench MENU_PROGRAM_FOLDER BASELINE_PROGRAM [RUNS]
 // Needs an X display of the menu's size (run it under xvfb-run -s "-screen 0 1280x1024x24").
 //
-// Two starts, each measured on its own: the returning player (a profile chosen before, as the
-// program makes a new one: the tune plays) and the first start (no profile: the profile dialog opens
+// Two starts, each measured on its own: the returning player (a profile made as the program makes a
+// new one and chosen at an earlier start, its files as that start left them: the tune plays) and the
+// first start (no profile: the profile dialog opens
 // over the main window, and the tune plays too); and the returning player once more with menu.ini's
 // noMusic set, so that what the tune adds to each program is the difference of the two returning
 // starts. Both programs run from the same program folder and read the same splash picture, settings
@@ -166,6 +167,9 @@ struct Case {
   std::vector<double> menuMs, baseMs, menuKb, baseKb;
   std::string menuFrame, baseFrame;
   int menuSound = 0, baseSound = 0;
+  struct {
+    std::string settings, profile;
+  } returning;  // the files the untimed start left behind
 
   std::string menu() const { return (folder / "menu.exe").string(); }
   std::string baseline() const { return (folder / "baselineMenu").string(); }
@@ -177,6 +181,11 @@ struct Case {
     std::filesystem::remove(folder / "varnix.ini", ignored);
     std::filesystem::create_directories(folder / "profiles");
     if (firstStart) return;
+    if (!returning.settings.empty()) {
+      writeFile(folder / "varnix.ini", returning.settings);
+      writeFile(folder / "profiles/bench.ini", returning.profile);
+      return;
+    }
     // A profile as the program makes a new one, named bench: its settings play the tune.
     std::string settings = defaultSettingsText();
     const std::string unnamed = "name=unnamed\r\n";
@@ -193,6 +202,17 @@ struct Case {
     if (!runOnce(menuTurn ? menu() : baseline(), s)) {
       std::fprintf(stderr, "%s did not paint (%s)\n", menuTurn ? "menu" : "baseline", title);
       return false;
+    }
+    // A returning player's files are as the menu left them at its last start: the first start of a
+    // new profile writes what a new profile lacks (its empty medal record, for one), and a player who
+    // comes back does not pay for that again.
+    if (menuTurn && !keep && !firstStart) {
+      returning.settings = platform::readWholeFile((folder / "varnix.ini").string()).bytes;
+      returning.profile = platform::readWholeFile((folder / "profiles/bench.ini").string()).bytes;
+      if (returning.settings.empty() || returning.profile.empty()) {
+        std::fprintf(stderr, "the menu left no settings behind (%s)\n", title);
+        return false;
+      }
     }
     if (!keep) return true;
     (menuTurn ? menuMs : baseMs).push_back(s.ms);
