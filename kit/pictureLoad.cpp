@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
 #include <cstdint>
 
 namespace {
@@ -73,8 +74,7 @@ PictureLoad PictureLoad::start(const QString& file, bool scaled) {
     try {
       const QSize target = size.get();
       r.own = r.image.size();
-      const QSize kept = keptSize(r.own, target);
-      if (kept != r.own) r.image = r.image.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      r.image = stretched(r.image, keptSize(r.own, target));
     } catch (const std::future_error&) {
       // Nobody will show it any more.
       r.image = QImage();
@@ -101,9 +101,23 @@ QImage PictureLoad::take(QSize size, QString* error, QSize* ownSize) {
 }
 
 QSize PictureLoad::keptSize(QSize own, QSize box) {
-  if (!box.isValid() || box.isEmpty()) return own;
-  // Enlarging adds no detail, only bytes: a picture that fits is stretched where it is shown. One that
-  // is too large in either direction is scaled down once, as stretching it at every paint would lose
-  // the detail between the pixels it samples.
-  return box.width() < own.width() || box.height() < own.height() ? box : own;
+  return box.isValid() && !box.isEmpty() ? box : own;
+}
+
+QImage PictureLoad::stretched(const QImage& image, QSize size) {
+  if (image.size() == size) return image;
+  // Made smaller, every pixel of the picture counts towards one of the copy: an average. Made larger,
+  // each pixel of the copy blends the four nearest of the picture, as a smooth painter stretches; done
+  // here rather than through QImage::scaled, which would also hand the rows out to Qt's pool of
+  // threads, a dozen of them woken for a few milliseconds of work.
+  if (size.width() <= image.width() && size.height() <= image.height()) {
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+  QImage copy(size, image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  if (copy.isNull()) return {};
+  copy.fill(Qt::transparent);
+  QPainter painter(&copy);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(copy.rect(), image);
+  return copy;
 }

@@ -13,9 +13,9 @@
 QSize pictureSizeOf(const QString& file);
 
 // A picture file decoded on a worker thread, so that reading and decoding overlap with the creation of
-// the windows instead of holding up the first frame. A picture shown smaller than its own size is
-// scaled down there too, once the size is known, and only the smaller copy is kept; one shown larger is
-// kept at its own size, fewer bytes than the enlarged copy, for its shower to stretch when it paints.
+// the windows instead of holding up the first frame. Once the size it is shown at is known, the
+// picture is stretched to it there too, and only that copy is kept: a paint then only copies it,
+// however often the picture is uncovered, rather than stretching it again on the window's thread.
 class PictureLoad {
  public:
   PictureLoad() = default;
@@ -23,19 +23,20 @@ class PictureLoad {
   PictureLoad& operator=(PictureLoad&&) = default;
   ~PictureLoad();
 
-  // Starts decoding file. With scaled, a picture larger than the size given by scaleTo (or at take,
-  // when no size was given by then) in either direction is kept only at that size; without, and for a
-  // picture that fits, at its own size.
+  // Starts decoding file. With scaled, the picture is kept only stretched to the size given by scaleTo
+  // (or at take, when no size was given by then); without, at its own size.
   static PictureLoad start(const QString& file, bool scaled);
 
   bool isPending() const { return job_ != nullptr; }
-  // The size to smooth-scale a larger picture down to; the first size given counts.
+  // The size to stretch the picture to; the first size given counts.
   void scaleTo(QSize size);
   // Waits for the picture and ends the load. A null image, with the reason in error, when the file
   // could not be read or decoded. ownSize, when given, learns the file's own size.
   QImage take(QSize size, QString* error = nullptr, QSize* ownSize = nullptr);
   // The size a picture of size own is kept at when shown in a box of size box.
   static QSize keptSize(QSize own, QSize box);
+  // image smooth-stretched to size (returned as it is when it has that size).
+  static QImage stretched(const QImage& image, QSize size);
 
  private:
   struct Result {

@@ -53,14 +53,14 @@ void BackgroundPicture::load(const QString& file, std::function<void(const QStri
   pendingFile_ = file;
   failed_ = std::move(failed);
   // A box of fixed size, or one on the screen, knows the size already: the worker need not wait.
-  if (isVisible() || minimumSize() == maximumSize()) pending_.scaleTo(size());
+  if (isVisible() || minimumSize() == maximumSize()) pending_.scaleTo(pictureRoom().size());
   update();
 }
 
 void BackgroundPicture::takeIn() {
   if (!pending_.isPending()) return;
   QString error;
-  QImage picture = pending_.take(size(), &error, &shownOwnSize_);
+  QImage picture = pending_.take(pictureRoom().size(), &error, &shownOwnSize_);
   const std::function<void(const QString&)> failed = std::exchange(failed_, nullptr);
   if (picture.isNull()) {
     if (failed) failed(error);
@@ -68,8 +68,8 @@ void BackgroundPicture::takeIn() {
   }
   shownFile_ = pendingFile_;
   // The size may have changed while it was scaled.
-  const QSize kept = PictureLoad::keptSize(shownOwnSize_, size());
-  if (picture.size() != kept) picture = picture.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QSize kept = PictureLoad::keptSize(shownOwnSize_, pictureRoom().size());
+  picture = PictureLoad::stretched(picture, kept);
   setPixmap(QPixmap::fromImage(std::move(picture)));
 }
 
@@ -84,7 +84,7 @@ void BackgroundPicture::loadAtFirstShow(const QString& file) {
 void BackgroundPicture::showEvent(QShowEvent* event) {
   if (!atFirstShow_.isEmpty()) load(std::exchange(atFirstShow_, QString()), nullptr);
   // Laid out by now: the size the picture is scaled to while the rest of the start goes on.
-  pending_.scaleTo(size());
+  pending_.scaleTo(pictureRoom().size());
   PictureBox::showEvent(event);
 }
 
@@ -92,12 +92,12 @@ void BackgroundPicture::resizeEvent(QResizeEvent* event) {
   PictureBox::resizeEvent(event);
   if (!isVisible()) return;
   if (!pending_.isPending() && !shownFile_.isEmpty() &&
-      pixmap().size() != PictureLoad::keptSize(shownOwnSize_, size())) {
-    // Only a copy scaled down for the old size is kept: decoded again. Should the file be gone
+      pixmap().size() != PictureLoad::keptSize(shownOwnSize_, pictureRoom().size())) {
+    // Only the copy for the old size is kept: decoded again. Should the file be gone
     // meanwhile, the old copy stays.
     load(shownFile_, nullptr);
   }
-  pending_.scaleTo(size());
+  pending_.scaleTo(pictureRoom().size());
 }
 
 QRect PictureBox::pictureRoom() const {
@@ -130,10 +130,14 @@ void BackgroundPicture::paintEvent(QPaintEvent* event) {
     PictureBox::paintEvent(event);
     return;
   }
-  // Stretched here rather than kept stretched: a screen-sized copy of the main window's background
-  // costs more memory than the picture itself. Only the part being repainted is scaled.
   QPainter painter(this);
   drawFrame(&painter);
+  const QRect room = pictureRoom();
+  if (shown.size() == room.size()) {
+    painter.drawPixmap(room.topLeft(), shown);
+    return;
+  }
+  // Only until the copy for the new size is in.
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawPixmap(pictureRoom(), shown);
+  painter.drawPixmap(room, shown);
 }

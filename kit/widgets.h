@@ -46,10 +46,9 @@ class PictureBox : public QLabel {
 };
 
 // A picture stretched over the whole box, as the main window's background is. The file is decoded on a
-// worker thread, and a picture larger than the box is scaled down there once the box's size is known
-// (a fixed size, or the box is shown); the box takes the picture in when it is painted. One copy is
-// kept, at the smaller of the two sizes: when the box changes size, a copy scaled down for the old
-// size is decoded again.
+// worker thread and stretched there once the box's size is known (a fixed size, or the box is shown);
+// the box takes the picture in when it is painted. One copy is kept, at the box's size: when the box
+// changes size, the file is decoded again for the new size, and the old copy is stretched meanwhile.
 class BackgroundPicture : public PictureBox {
   Q_OBJECT
  public:

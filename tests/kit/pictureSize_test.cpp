@@ -82,3 +82,32 @@ TEST(PictureSize, IsReadFromTheHeaderOrLeftToTheImageReader) {
 }
 
 }  // namespace
+
+// A picture is stretched smoothly both ways: made larger, the copy blends neighbouring pixels where a
+// plain pixel copy would show blocks; made smaller, it averages them where sampling would keep one.
+TEST(PictureStretch, LargerBlendsNeighboursAndSmallerAveragesThem) {
+  // Columns red, red, blue, blue: the middle of a larger copy lies between a red and a blue pixel.
+  QImage halves(4, 4, QImage::Format_RGB32);
+  // Columns red, blue, red, blue: every pixel of a half-width copy covers one of each.
+  QImage stripes(4, 4, QImage::Format_RGB32);
+  for (int x = 0; x < 4; ++x) {
+    for (int y = 0; y < 4; ++y) {
+      halves.setPixel(x, y, x < 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+      stripes.setPixel(x, y, x % 2 == 0 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    }
+  }
+  const QImage larger = PictureLoad::stretched(halves, QSize(16, 8));
+  ASSERT_EQ(larger.size(), QSize(16, 8));
+  EXPECT_EQ(larger.pixel(0, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(larger.pixel(15, 7), qRgb(0, 0, 255));
+  EXPECT_GT(qRed(larger.pixel(8, 4)), 0);
+  EXPECT_GT(qBlue(larger.pixel(8, 4)), 0);
+
+  const QImage smaller = PictureLoad::stretched(stripes, QSize(2, 2));
+  ASSERT_EQ(smaller.size(), QSize(2, 2));
+  for (int x = 0; x < 2; ++x) {
+    EXPECT_NEAR(qRed(smaller.pixel(x, 0)), 128, 2) << x;
+    EXPECT_NEAR(qBlue(smaller.pixel(x, 0)), 128, 2) << x;
+  }
+  EXPECT_EQ(PictureLoad::stretched(halves, halves.size()), halves);
+}

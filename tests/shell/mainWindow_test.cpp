@@ -326,10 +326,9 @@ QImage shownIn(QWidget* box) {
   return box->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// The background is stretched over the whole box, also after the box changes size. One copy is kept:
-// a picture smaller than the box at its own size (stretched when painted), a larger one scaled down to
-// the box, and decoded again when the box changes size. A file that is no picture is logged, and the
-// picture before it stays.
+// The background is stretched over the whole box, also after the box changes size. One copy is kept,
+// at the box's size whether the picture is smaller or larger than the box, and it is decoded again when
+// the box changes size. A file that is no picture is logged, and the picture before it stays.
 TEST_F(MainWindowSwitches, BackgroundCoversTheBoxKeepingOneCopyAndABrokenOneKeepsThePrevious) {
   folder.write("menu.ini", menuIni(false, true, false));
   folder.write("menu/menuGfx.skn", "marker");
@@ -341,10 +340,9 @@ TEST_F(MainWindowSwitches, BackgroundCoversTheBoxKeepingOneCopyAndABrokenOneKeep
   struct Step {
     const char* code;
     QSize window;
-    bool keptAtBoxSize;
   };
-  for (const Step& step : {Step{"000", {400, 300}, false}, Step{"000", {600, 500}, false},
-                           Step{"111", {600, 500}, true}, Step{"111", {400, 300}, true}}) {
+  for (const Step& step : {Step{"000", {400, 300}}, Step{"000", {600, 500}}, Step{"111", {600, 500}},
+                           Step{"111", {400, 300}}}) {
     SCOPED_TRACE(std::string(step.code) + " in a window of " + std::to_string(step.window.width()));
     if (w.size() != step.window) {
       w.resize(step.window);
@@ -355,7 +353,7 @@ TEST_F(MainWindowSwitches, BackgroundCoversTheBoxKeepingOneCopyAndABrokenOneKeep
     w.IMG_back->takeIn();
     const QSize box = w.IMG_back->size();
     ASSERT_FALSE(w.IMG_back->pixmap().isNull());
-    EXPECT_EQ(w.IMG_back->pixmap().size(), step.keptAtBoxSize ? box : QSize(64, 48));
+    EXPECT_EQ(w.IMG_back->pixmap().size(), box);
     const QImage shown = shownIn(w.IMG_back);
     EXPECT_EQ(shown.size(), box);
     EXPECT_EQ(shown.pixelColor(1, 1), QColor(Qt::red));
