@@ -43,14 +43,33 @@ click_in() {
 # The menu on host 1 hosts "office" by keys (F8, the name, Enter); sets hlobby.
 host_session() {
   keys "$(wait_win 1 'varnix menu' 10)" F8
-  local create
+  local create try
   create=$(wait_win 1 'Create a new multiplayer session' 50) || fail "F8 did not open the session creation dialog"
-  keys "$create" ctrl+a BackSpace
-  xdotool type --delay 30 office
   # No session is made while an engine runs anywhere on the machine (another test's, too).
   poll 100 no_engine_anywhere || true
-  keys "$create" Return
-  hlobby=$(wait_win 1 'Lobby' 50) || fail "the host's lobby did not open"
+  # Three menus share the display, and one coming back from its game takes the focus when it is
+  # ready: keys meant for the dialog may go to that menu instead. While the dialog is still up, the
+  # name and Enter go to it again.
+  for ((try = 0; try < 3; try++)); do
+    keys "$create" ctrl+a BackSpace
+    xdotool type --delay 30 office
+    keys "$create" Return
+    hlobby=$(wait_win 1 'Lobby' 50) && return 0
+    echo "no lobby after Enter (try $((try + 1))): $(focus_and_windows)" >&2
+    win_of 1 'Create a new multiplayer session' >/dev/null || break
+  done
+  fail "the host's lobby did not open"
+}
+
+# Which window has the focus, and every visible window of each menu, for a failure's report.
+focus_and_windows() {
+  local k w
+  echo "focus: $(xdotool getwindowfocus getwindowname 2>&1)"
+  for k in "${!pid[@]}"; do
+    for w in $(xdotool search --all --onlyvisible --pid "${pid[$k]}" --name . 2>/dev/null); do
+      echo "  host $k: $(xdotool getwindowname "$w" 2>&1)"
+    done
+  done
 }
 
 # The host's lobby opens with the map choice in focus: its chat line is clicked before typing.
