@@ -265,6 +265,7 @@ int main(int argc, char** argv) {
       const size_t at = ini.find("noMusic=0");
       if (at == std::string::npos) {
         std::fprintf(stderr, "the program folder's menu.ini has no noMusic=0 line to turn\n");
+        std::filesystem::remove_all(work);
         return 1;
       }
       ini.replace(at, 9, "noMusic=1");
