@@ -6,11 +6,10 @@
 //
 // Two starts, each measured on its own: the returning player (a profile made as the program makes a
 // new one and chosen at an earlier start, its files as that start left them: the tune plays) and the
-// first start (no profile: the profile dialog opens
-// over the main window, and the tune plays too); and the returning player once more with menu.ini's
-// noMusic set, so that what the tune adds to each program is the difference of the two returning
-// starts. Both programs run from the same program folder and read the same splash picture, settings
-// and tune from it.
+// first start (no profile: the profile dialog opens over the main window, and the tune plays too);
+// and the returning player once more with menu.ini's noMusic set, so that what the tune adds to each
+// program is the difference of the two returning starts. Both programs run from the same program
+// folder and read the same splash picture, settings and tune from it.
 //
 // Fair to both: the runs alternate which program goes first, each program is ended normally and the
 // machine settles a moment before the next start; the memory is the peak one second after the first

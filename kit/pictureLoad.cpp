@@ -72,9 +72,7 @@ PictureLoad PictureLoad::start(const QString& file, bool scaled) {
     r.own = r.image.size();
     if (!size.valid()) return r;
     try {
-      const QSize target = size.get();
-      r.own = r.image.size();
-      r.image = stretched(r.image, keptSize(r.own, target));
+      r.image = stretched(r.image, keptSize(r.own, size.get()));
     } catch (const std::future_error&) {
       // Nobody will show it any more.
       r.image = QImage();

@@ -268,7 +268,7 @@ class CommandListener {
     ::close(conn.fd);
     --active_;
     ++served_;
-    if (turnWaiters_ > 0) turn_.notify_all();
+    turn_.notify_all();
     if (paused_) {
       paused_ = false;
       armListening();
@@ -361,16 +361,13 @@ class CommandListener {
       }
       return true;
     };
-    if (turnCome()) return;
-    ++turnWaiters_;
     turn_.wait(lock, turnCome);
-    --turnWaiters_;
   }
 
   void setCaughtUp(Served& conn, bool caughtUp) {
     std::lock_guard<std::mutex> lock(mutex_);
     conn.caughtUp = caughtUp;
-    if (caughtUp && turnWaiters_ > 0) turn_.notify_all();
+    if (caughtUp) turn_.notify_all();
   }
 
   // Under the lock. Of the connections waiting for bytes, the one whose last bytes came longest ago
@@ -403,7 +400,6 @@ class CommandListener {
   std::mutex mutex_;
   std::vector<std::shared_ptr<Served>> serving_;  // being served now, in the order taken in
   std::condition_variable turn_;  // a connection has caught up or ended, or the server is stopping
-  int turnWaiters_ = 0;           // connections waiting for their turn
   bool paused_ = false;  // not accepting for want of a place: the socket is left unarmed
   // Last of the members: its threads, which reach the ones above, are gone before those are.
   ConnectionThreads threads_;
