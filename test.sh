@@ -35,6 +35,29 @@ run_part() {  # NAME DIR [ctest arguments]
   total=$((total + n))
   failed=$((failed + f))
   figures+=("$name: $summary")
+  # Name the failures, and how each ended, beside the count: a CI log keeps only its tail, far from
+  # ctest's own list and the tests' output.
+  while read -r line; do
+    figures+=("  failed: $line")
+  done < <(sed -n '/^The following tests FAILED:/,/^[^[:space:]]/{s/^[[:space:]]\+[0-9]\+ - //p}' "$log")
+  while IFS= read -r line; do
+    figures+=("$line")
+  done < <(failure_tails "$dir/Testing/Temporary/LastTest.log")
+}
+
+# The last lines of output of the first few failed tests in a ctest log.
+failure_tails() {  # LOG
+  [ -f "$1" ] || return 0
+  awk -v keep=8 -v most=5 '
+    /^[0-9]+\/[0-9]+ Testing: / { name = $3; n = 0; out = 0; next }
+    /^Output:$/ { out = 1; getline; next }
+    /^<end of output>$/ { out = 0; next }
+    out { tail[n % keep] = $0; n++; next }
+    /^Test / && !/^Test (Passed\.|time)/ && shown < most {
+      shown++
+      print "  " name " ended so:"
+      for (i = (n > keep ? n - keep : 0); i < n; i++) print "    | " tail[i % keep]
+    }' "$1"
 }
 
 part_failed() {  # NAME WHY
