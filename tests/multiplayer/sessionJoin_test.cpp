@@ -334,8 +334,10 @@ TEST(Ping, LoopbackAnswersWhereTheSystemAllowsAnEchoAndElseKeepsNoTime) {
   table.add("vxSession,a, m, 4,1, 127.0.0.1, open");
   for (const EchoReply& r : replies) table.setPing(r.source, r.ms);
   if (icmp.mode() == EchoMode::none) {
+    // The series ends at its first unanswered request; the UI still gets its turn once.
     EXPECT_TRUE(replies.empty());
     EXPECT_EQ(table.rows()[0].ping, "999");
+    EXPECT_GE(waits, 1);
   } else {
     ASSERT_EQ(replies.size(), static_cast<size_t>(kPingRequests));
     for (const EchoReply& r : replies) {
@@ -344,8 +346,8 @@ TEST(Ping, LoopbackAnswersWhereTheSystemAllowsAnEchoAndElseKeepsNoTime) {
       EXPECT_LT(r.ms, kPingTimeoutMs);
     }
     EXPECT_EQ(table.rows()[0].ping, std::to_string(replies.back().ms) + "ms");
+    EXPECT_GE(waits, kPingRequests);
   }
-  EXPECT_GE(waits, kPingRequests);
 }
 
 TEST(Ping, ManyAddressesArePingedAtOnceEachAsOneSeries) {
