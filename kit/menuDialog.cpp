@@ -155,7 +155,23 @@ void MenuDialog::centreOnScreen() {
   const QSize frame = expectedFrameSize();
   centredFrame_ = frame;
   placedAt_ = QPoint(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
-  move(placedAt_);
+  // A shown window whose frame the window system has reported is placed by its client area, with that
+  // frame: move() goes by the frame QWidget last heard of, which may still be none (see framePlace).
+  const QWindow* w = windowHandle();
+  const QMargins known = w && isVisible() ? reportedFrame(w) : QMargins();
+  if (known.isNull()) {
+    move(placedAt_);
+  } else {
+    setGeometry(QRect(placedAt_ + QPoint(known.left(), known.top()), size()));
+  }
+}
+
+QPoint MenuDialog::framePlace() const {
+  // QWidget learns of its frame only with a move or resize from the window system. A window manager
+  // that frames a window and keeps its client area where it was sends neither, and pos() then goes on
+  // telling where the client area is, as if there were no frame. The window's own margins are current.
+  if (const QWindow* w = windowHandle(); w && isVisible() && !reportedFrame(w).isNull()) return w->framePosition();
+  return pos();
 }
 
 void MenuDialog::showEvent(QShowEvent* event) {
@@ -179,7 +195,7 @@ void MenuDialog::showEvent(QShowEvent* event) {
         followFrame();
         // Qt believes a place the window manager may never have taken (a request that met the window
         // manager's own placement of the new window): asked again, twice, where Qt sees no change.
-        if ((settleLooks_ == 10 || settleLooks_ == 30) && pos() == placedAt_) {
+        if ((settleLooks_ == 10 || settleLooks_ == 30) && framePlace() == placedAt_) {
           if (QWindow* w = windowHandle()) w->setFramePosition(placedAt_);
         }
       });
@@ -230,7 +246,7 @@ void MenuDialog::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   // A window that grows after it was placed (a picture or a wrapped text that arrives late) stays
   // centred, unless the player has moved it.
-  if (!settling_ && isVisible() && pos() == placedAt_ && frameGeometry().size() != centredFrame_) {
+  if (!settling_ && isVisible() && framePlace() == placedAt_ && expectedFrameSize() != centredFrame_) {
     centreOnScreen();
     return;
   }
@@ -250,7 +266,7 @@ void MenuDialog::followFrame() {
   // most, never a fight with a window manager that insists; after that it is the player's to move.
   if (expectedFrameSize() != centredFrame_) {
     centreOnScreen();
-  } else if (pos() != placedAt_ && corrections_ < 3) {
+  } else if (framePlace() != placedAt_ && corrections_ < 3) {
     ++corrections_;
     centreOnScreen();
   }

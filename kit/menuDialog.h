@@ -46,6 +46,8 @@ class MenuDialog : public QDialog {
  private:
   class QScreen* targetScreen() const;
   QSize expectedFrameSize() const;
+  // Where the window's frame is now, by the window system's latest word.
+  QPoint framePlace() const;
   void followFrame();
 
   bool running_ = false;
