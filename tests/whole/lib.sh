@@ -90,6 +90,15 @@ poll() {
   return 1
 }
 
+# The menu's music trace (VARNIX_TRACE_MUSIC), as one line.
+music_trace() { grep '^music: ' "$work/menu.log" | tr '\n' ' '; }
+# Fails unless the music stopped for the game and plays again since its end, within five seconds: the
+# menu starts it again after it has scored the game, and the player reports it once it plays.
+expect_music_back() {
+  music_back() { [[ "$(music_trace)" == *"music: stopped music: playing " ]]; }
+  poll 50 music_back || fail "the menu music did not stop for the game and come back (player: $(music_trace))"
+}
+
 window_id() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1 | grep .; }
 no_window() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 ended() { ! kill -0 "$1" 2>/dev/null; }

@@ -20,12 +20,7 @@ win_first_map 100 ace
 [ "$(ini_value "$work/game/varnix.ini" server run)" = "0" ] || fail "no [server] run before the start"
 sleep 0.5
 "$shot" "$artefacts/singleplayer-medal.png" || true
-# The music stopped for the game and plays again since its end.
-music=$(grep '^music: ' "$work/menu.log" | tr '\n' ' ')
-case "$music" in
-  *"music: stopped music: playing ") ;;
-  *) fail "the menu music did not stop for the game and come back (player: $music)" ;;
-esac
+expect_music_back
 
 leave_single_player
 echo "ok: profile created and selected, single-player game won, medal stored"

@@ -44,11 +44,7 @@ first_profile ace
 win_first_map 300 ace
 [ "$(ini_value "$work/game/varnix.ini" single result)" = "none" ] || fail "the win was not consumed"
 [ "$(ini_value "$work/game/profiles/ace.ini" single status)" = "$status" ] || fail "the profile does not hold the medal"
-music=$(grep '^music: ' "$work/menu.log" | tr '\n' ' ')
-case "$music" in
-  *"music: stopped music: playing ") ;;
-  *) fail "the menu music did not stop for the game and come back (player: $music)" ;;
-esac
+expect_music_back
 [ ! -s "$work/game/menuError.log" ] || fail "errors were logged"
 
 leave_single_player
