@@ -53,7 +53,7 @@ failure_tails() {  # LOG
     /^Output:$/ { out = 1; getline; next }
     /^<end of output>$/ { out = 0; next }
     out { tail[n % keep] = $0; n++; next }
-    /^Test / && !/^Test (Passed\.|time)/ && shown < most {
+    /^Test Failed\.$/ && shown < most {
       shown++
       print "  " name " ended so:"
       for (i = (n > keep ? n - keep : 0); i < n; i++) print "    | " tail[i % keep]
