@@ -157,8 +157,7 @@ void MenuDialog::centreOnScreen() {
   placedAt_ = QPoint(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
   // A shown window whose frame the window system has reported is placed by its client area, with that
   // frame: move() goes by the frame QWidget last heard of, which may still be none (see framePlace).
-  const QWindow* w = windowHandle();
-  const QMargins known = w && isVisible() ? reportedFrame(w) : QMargins();
+  const QMargins known = shownFrame();
   if (known.isNull()) {
     move(placedAt_);
   } else {
@@ -166,12 +165,16 @@ void MenuDialog::centreOnScreen() {
   }
 }
 
+QMargins MenuDialog::shownFrame() const {
+  const QWindow* w = windowHandle();
+  return w && isVisible() ? reportedFrame(w) : QMargins();
+}
+
 QPoint MenuDialog::framePlace() const {
   // QWidget learns of its frame only with a move or resize from the window system. A window manager
   // that frames a window and keeps its client area where it was sends neither, and pos() then goes on
   // telling where the client area is, as if there were no frame. The window's own margins are current.
-  if (const QWindow* w = windowHandle(); w && isVisible() && !reportedFrame(w).isNull()) return w->framePosition();
-  return pos();
+  return shownFrame().isNull() ? pos() : windowHandle()->framePosition();
 }
 
 void MenuDialog::showEvent(QShowEvent* event) {

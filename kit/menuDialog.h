@@ -46,6 +46,8 @@ class MenuDialog : public QDialog {
  private:
   class QScreen* targetScreen() const;
   QSize expectedFrameSize() const;
+  // The frame the window system reports round the shown window; none while it is hidden or unframed.
+  QMargins shownFrame() const;
   // Where the window's frame is now, by the window system's latest word.
   QPoint framePlace() const;
   void followFrame();
